@@ -3,4 +3,5 @@
 #pragma once
 
 #include "win_types.h"
+#include "win_base.h"
 #include "win_gdi.h"
