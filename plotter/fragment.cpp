@@ -1,0 +1,279 @@
+// Building the fragment tree: every constructor classifies its piece of the text, cuts it at the
+// operator that binds loosest and has the pieces built as its children. The pieces are cut in
+// place by writing end marks into the text.
+#include "fragment.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+int calculus_err = 0;
+
+// Fragments under construction, one inside the other. A text of 4096 bytes nests about as
+// many; a text nested much deeper is rejected rather than let the construction run out of stack.
+static int depth = 0;
+static const int maxdepth = 10000;
+
+// A child fragment built from s on the heap. Without memory for it, or nested too deep, the
+// text is rejected and the child stays empty.
+template <class Fragment> static Base* child(char* s) {
+    if (depth >= maxdepth) {
+        calculus_err = 1;
+        return nullptr;
+    }
+    depth++;
+    Base* fragment = new (std::nothrow) Fragment(s);
+    depth--;
+    if (!fragment)
+        calculus_err = 1;
+    return fragment;
+}
+
+WhatKind whatkind(const char* s, int& pos) {
+    int open = 0, close = 0;
+    int kind = PHRASE + 1; // none yet
+
+    for (int i = 0;; i++) {
+        switch (s[i]) {
+        case '(':
+            open++;
+            break;
+        case ')':
+            close++;
+            break;
+        case '+':
+        case '-':
+            if (open == close) { // nothing binds looser: this is the answer
+                pos = i;
+                return MAIN;
+            }
+            break;
+        case '*':
+        case '/':
+            if (open == close && kind > ASTRISK) {
+                kind = ASTRISK;
+                pos = i;
+            }
+            break;
+        case '^':
+            if (open == close && kind > POWER) {
+                kind = POWER;
+                pos = i;
+            }
+            break;
+        case 0:
+            if (kind > PHRASE) {
+                pos = 0;
+                return s[0] == '(' ? PHRASE : LINEAR;
+            }
+            return static_cast<WhatKind>(kind);
+        }
+    }
+}
+
+// One scan, keeping the first and the last top-level operator of the loosest class met so far.
+// The same as classifying again and again what follows the operator found, as long as that
+// remainder is of the same class: the counts of '(' and ')' agree at a top-level operator, so
+// what is at top level in the remainder is at top level in s.
+WhatKind endkind(const char* s, int& pos) {
+    int open = 0, close = 0;
+    int kind = PHRASE + 1;
+    int first = 0, last = 0;
+
+    for (int i = 0;; i++) {
+        int k;
+        switch (s[i]) {
+        case '(':
+            open++;
+            continue;
+        case ')':
+            close++;
+            continue;
+        case '+':
+        case '-':
+            k = MAIN;
+            break;
+        case '*':
+        case '/':
+            k = ASTRISK;
+            break;
+        case '^':
+            k = POWER;
+            break;
+        case 0:
+            if (kind > PHRASE) {
+                pos = 0;
+                return s[0] == '(' ? PHRASE : LINEAR;
+            }
+            // the loosest operator standing first leaves an empty left operand: split there
+            pos = first == 0 ? 0 : last;
+            return static_cast<WhatKind>(kind);
+        default:
+            continue;
+        }
+        if (open != close || k > kind)
+            continue;
+        if (k < kind) {
+            kind = k;
+            first = i;
+        }
+        last = i;
+    }
+}
+
+Base* MakeNewValue(char* s) {
+    int pos;
+    switch (whatkind(s, pos)) {
+    case LINEAR:
+        return child<LinearFragment>(s);
+    case PHRASE:
+        return child<PHraseFragment>(s);
+    default:
+        return child<MainFragment>(s);
+    }
+}
+
+MainFragment::MainFragment(char* s) : efunc(ADD), Value1(nullptr), Value2(nullptr) {
+    int pos;
+    switch (endkind(s, pos)) {
+    case LINEAR: // only a root gets here: a formula without operators
+        Value1 = child<LinearFragment>(s);
+        return;
+    case PHRASE:
+        Value1 = child<PHraseFragment>(s);
+        return;
+    default:
+        break;
+    }
+    switch (s[pos]) {
+    case '+':
+        efunc = ADD;
+        break;
+    case '-':
+        efunc = SUB;
+        break;
+    case '*':
+        efunc = MUL;
+        break;
+    case '/':
+        efunc = DIV;
+        break;
+    default:
+        efunc = POW;
+        break;
+    }
+    s[pos] = 0;
+    Value1 = MakeNewValue(s);
+    Value2 = MakeNewValue(s + pos + 1);
+}
+
+MainFragment::~MainFragment() {
+    delete Value1;
+    delete Value2;
+}
+
+// s begins with '('. A missing final ')' is accepted; a sign right after the '(' gets a 0 as
+// its left operand, written over the '('.
+PHraseFragment::PHraseFragment(char* s) : Value1(nullptr) {
+    size_t n = strlen(s);
+    if (s[n - 1] == ')')
+        s[n - 1] = 0;
+    if (s[1] == '-' || s[1] == '+') {
+        s[0] = '0';
+        Value1 = MakeNewValue(s);
+    } else {
+        Value1 = MakeNewValue(s + 1);
+    }
+}
+
+PHraseFragment::~PHraseFragment() {
+    delete Value1;
+}
+
+static char upper(char c) {
+    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
+
+// Whether s begins with the n letters of name, in either case.
+static bool named(const char* s, const char* name, int n) {
+    for (int i = 0; i < n; i++)
+        if (upper(s[i]) != name[i])
+            return false; // also at the end of s: no name holds a 0
+    return true;
+}
+
+struct FuncName {
+    const char* name;
+    LinearFragment::func efunc;
+};
+
+// All four-letter names are tried before the three-letter ones: "sinh" is not "sin" of "h".
+static const FuncName names4[] = {
+    {"ATAN", LinearFragment::ATAN}, {"ASIN", LinearFragment::ASIN}, {"ACOS", LinearFragment::ACOS},
+    {"SINH", LinearFragment::SINH}, {"COSH", LinearFragment::COSH}, {"TANH", LinearFragment::TANH},
+    {"ACOT", LinearFragment::ACOT}, {"COTH", LinearFragment::COTH},
+};
+static const FuncName names3[] = {
+    {"LOG", LinearFragment::LOG}, {"SIN", LinearFragment::SIN}, {"COS", LinearFragment::COS},
+    {"TAN", LinearFragment::TAN}, {"EXP", LinearFragment::EXP}, {"ABS", LinearFragment::ABS},
+    {"INT", LinearFragment::INT}, {"COT", LinearFragment::COT}, {"SQR", LinearFragment::SQR},
+};
+
+// The function whose name s begins with, and where its argument begins; false for none.
+static bool funcname(char* s, LinearFragment::func& efunc, char*& arg) {
+    for (const FuncName& f : names4)
+        if (named(s, f.name, 4)) {
+            efunc = f.efunc;
+            arg = s + 4;
+            return true;
+        }
+    for (const FuncName& f : names3)
+        if (named(s, f.name, 3)) {
+            efunc = f.efunc;
+            arg = s + 3;
+            return true;
+        }
+    return false;
+}
+
+static bool isdigitchar(char c) {
+    return (c >= '0' && c <= '9') || c == '.';
+}
+
+LinearFragment::LinearFragment(char* s) : value(0), Value1(nullptr), efunc(DIG) {
+    int digitlen = 0;
+    while (isdigitchar(s[digitlen]))
+        digitlen++;
+    if (digitlen > 0) {
+        value = static_cast<float>(atof(s));
+        if (s[digitlen] != 0)
+            calculus_err = 1; // "2x", "1e5", "3)"
+        return;
+    }
+
+    char* arg;
+    unsigned char c = static_cast<unsigned char>(s[0]);
+    if (c == 'x' || c == 'X') {
+        efunc = XXX; // what follows in this operand is ignored
+        return;
+    }
+    if (c == 'p' || c == 'P' || c == 0xE3) { // 0xE3: the letter pi of code page 437
+        efunc = PII;
+        return;
+    }
+    if (c == '!') {
+        efunc = FACT;
+        arg = s + 1;
+    } else if (!funcname(s, efunc, arg)) {
+        calculus_err = 1; // no number, x, pi or name: also an empty operand
+        return;
+    }
+    if (arg[0] == '(')
+        Value1 = child<PHraseFragment>(arg);
+    else
+        Value1 = child<LinearFragment>(arg);
+}
+
+LinearFragment::~LinearFragment() {
+    delete Value1;
+}
