@@ -1,0 +1,132 @@
+#include "plot.h"
+
+#include "fragment.h"
+
+#include <cfloat>
+#include <cmath>
+#include <graphics.h>
+#include <string>
+
+int _col = 0;
+
+// The pole of the polar curve.
+const int X_ORIG = 320;
+const int Y_ORIG = 175;
+
+// Within one step the sums, products and quotients are worked out in the coprocessor's
+// extended precision; what a step stores is a 32-bit float.
+typedef long double real;
+
+// Stores the result of a step. A value too large for a float cannot lie on the band, so the
+// caller takes the point as off the band.
+static bool store(real v, float& f) {
+    if (!(fabsl(v) <= FLT_MAX))
+        return false;
+    f = static_cast<float>(v);
+    return true;
+}
+
+// Lines are clipped correctly only up to 7000 pixels off the screen, so points farther out than
+// the band of 6500 are skipped.
+static bool onband(float v) {
+    return -6500 < v && v < 6500;
+}
+
+// The next sample: the step constants are doubles, added in extended precision.
+static float advance(float v, double step) {
+    return static_cast<float>(static_cast<real>(v) + step);
+}
+
+// Screen row of a height above the bottom edge.
+static int row(float j) {
+    return static_cast<int>(350 - static_cast<real>(j));
+}
+
+void draw_function(const char* s, float x1, float x2, float y1, float y2) {
+    float x, y, i, j, xstep, ystep;
+    float li = 0, lj = 0;
+    int reset;
+
+    if (y2 == 0 && !store((static_cast<real>(x2) - x1) * 350 / 640 + y1, y2))
+        return;
+    if (!store((static_cast<real>(x2) - x1) / 640, xstep))
+        return;
+    if (y2 == y1 || !store(350 / (static_cast<real>(y2) - y1), ystep))
+        return; // no range of y, nothing to draw
+
+    std::string text(s); // building the tree cuts the text
+    reset = 1;
+    calculus_err = 0;
+    MainFragment m1(text.data());
+    if (calculus_err)
+        return;
+
+    for (i = 0; i < 640; i = advance(i, 0.01)) {
+        if (!store(static_cast<real>(i) * xstep + x1, x))
+            continue;
+        setxxx(x);
+        calculus_err = 0;
+        y = m1.returnvalue();
+        if (calculus_err) {
+            setcolor(14);
+            line(static_cast<int>(i), 0, static_cast<int>(i), 5);
+            setcolor(_col);
+            reset = 1;
+            continue;
+        }
+        if (!store((static_cast<real>(y) - y1) * ystep, j) || !onband(j))
+            continue;
+        if (reset) {
+            putpixel(static_cast<int>(i), row(j), 12);
+            reset = 0;
+        } else {
+            line(static_cast<int>(i), row(j), static_cast<int>(li), row(lj));
+        }
+        // on to the next column; the next line stands in it, from its point up to this height
+        i = std::floor(i) + 1;
+        li = i;
+        lj = j;
+    }
+}
+
+void setpp(const char* s, float quotient, float MaxTet) {
+    float tet, r, i, j;
+    float li = 0, lj = 0;
+    int reset;
+
+    std::string text(s); // building the tree cuts the text
+    reset = 1;
+    calculus_err = 0;
+    MainFragment m1(text.data());
+    if (calculus_err)
+        return;
+
+    for (tet = 0; tet < MaxTet; tet = advance(tet, 0.001)) {
+        setxxx(tet);
+        calculus_err = 0;
+        r = m1.returnvalue();
+        i = static_cast<float>(std::cos(static_cast<double>(tet)) * static_cast<real>(quotient));
+        j = static_cast<float>(std::sin(static_cast<double>(tet)) * static_cast<real>(quotient));
+        if (calculus_err) {
+            // a ray from the pole, half as long as one unit of r
+            setcolor(14);
+            line(X_ORIG, Y_ORIG, static_cast<int>(static_cast<real>(i) / 2 + X_ORIG),
+                 static_cast<int>(static_cast<real>(j) / 2 + Y_ORIG));
+            setcolor(_col);
+            reset = 1;
+            continue;
+        }
+        if (!store(static_cast<real>(i) * r + X_ORIG, i) ||
+            !store(static_cast<real>(j) * r + Y_ORIG, j) || !onband(i) || !onband(j))
+            continue;
+        if (reset) {
+            putpixel(static_cast<int>(i), row(j), 12);
+            reset = 0;
+        } else {
+            line(static_cast<int>(i), row(j), static_cast<int>(li), row(lj));
+        }
+        tet = advance(tet, 0.01);
+        li = i;
+        lj = j;
+    }
+}
