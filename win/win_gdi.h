@@ -22,6 +22,9 @@ inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 inline constexpr int R2_XORPEN = 7;
 inline constexpr int R2_COPYPEN = 13;
 
+// The functions have C linkage, as in Win32.
+extern "C" {
+
 // Plots one pixel in `color` (the high byte is ignored) under the DC's mix mode. Returns the
 // colour set (the display shows every 24-bit colour exactly), or CLR_INVALID when the point
 // lies outside the DC's area or the DC is not valid.
@@ -33,3 +36,5 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y);
 int WINAPI SetROP2(HDC hdc, int rop2);
 // The DC's mix mode, or 0 for an invalid DC.
 int WINAPI GetROP2(HDC hdc);
+
+} // extern "C"
