@@ -4,7 +4,8 @@
 //   Phrase(A)        a parenthesised group
 //   Lin[DIG v]       a number, v printed as "%g"
 //   Lin[XXX], Lin[PII], Lin[NAME](A) for a function (SIN, ATAN, FACT ...)
-// A child missing for want of memory is written "none".
+// Only an accepted tree is written faithfully; one left incomplete for want of memory is
+// written all the same, a missing operand as "none".
 #pragma once
 
 #include "fragment.h"
