@@ -2,9 +2,11 @@
 // them deterministic.
 #pragma once
 
-// Starts a square wave of `frequency` Hz on the speaker; it sounds until changed or stopped.
+// Starts a square wave of `frequency` Hz on the speaker (0: silent); it sounds until changed
+// or stopped. A beep of the BIOS or the console that is sounding finishes first.
 void sound(unsigned frequency);
 // Stops the speaker.
 void nosound();
-// Pauses `milliseconds`. The screen is shown and input keeps arriving meanwhile.
+// Pauses `milliseconds` on the host clock, waiting in the host (no spinning). The screen is
+// shown and input keeps arriving meanwhile.
 void delay(unsigned milliseconds);
