@@ -1,4 +1,4 @@
-#include "globals.h"
+#include "game/globals.h"
 
 movings mvs[10];
 int16_t usedair[21][5];

@@ -1,8 +1,8 @@
-#include "keyctrl.h"
+#include "game/keyctrl.h"
 
-#include "globals.h"
-#include "keysetup.h"
-#include "ktrlair.h"
+#include "game/globals.h"
+#include "game/keysetup.h"
+#include "game/ktrlair.h"
 
 #include <cstdlib>
 #include <dos.h>

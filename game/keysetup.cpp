@@ -1,4 +1,4 @@
-#include "keysetup.h"
+#include "game/keysetup.h"
 
 #include <bios.h>
 #include <conio.h>

@@ -1,6 +1,6 @@
-#include "ktrlair.h"
+#include "game/ktrlair.h"
 
-#include "globals.h"
+#include "game/globals.h"
 
 #include <conio.h>
 #include <graphics.h>

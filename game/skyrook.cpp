@@ -1,9 +1,9 @@
 // skyrook: shoot down the aircraft with the gun at the bottom of the screen. Arrows move the
 // gun, Ctrl fires, Up and Down change the fall speed, Esc quits.
-#include "globals.h"
-#include "keyctrl.h"
-#include "keysetup.h"
-#include "sprites.h"
+#include "game/globals.h"
+#include "game/keyctrl.h"
+#include "game/keysetup.h"
+#include "game/sprites.h"
 
 #include <graphics.h>
 

@@ -1,6 +1,6 @@
-#include "sprites.h"
+#include "game/sprites.h"
 
-#include "globals.h"
+#include "game/globals.h"
 
 #include <cstdlib>
 #include <graphics.h>
