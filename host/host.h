@@ -38,9 +38,11 @@ enum class Button : std::uint8_t { Left, Right, Middle };
 
 struct Event {
     enum class Type : std::uint8_t {
-        KeyDown,   // `key`; `repeat` when the host's own key repeat sent it
+        KeyDown,   // `key`; `repeat` when the window system's key repeat sent it (the script
+                   // host never repeats: stand-ins do their own typematic repeat)
         KeyUp,     // `key`
-        Text,      // `codepoint`: the character a key press typed (after KeyDown of that key)
+        Text,      // `codepoint`: the character a key press typed (after KeyDown of that key);
+                   // `repeat` when it follows a repeated KeyDown
         MouseMove, // `x`, `y`
         MouseDown, // `button`, `x`, `y`
         MouseUp,   // `button`, `x`, `y`
@@ -51,7 +53,7 @@ struct Event {
     bool repeat = false;
     char32_t codepoint = 0;
     Button button = Button::Left;
-    int x = 0, y = 0; // pointer position in frame pixels
+    int x = 0, y = 0; // pointer position in frame pixels (may lie outside the frame)
     Micros time = 0;  // host clock when the event arrived
 };
 
@@ -64,13 +66,15 @@ struct Frame {
     int width = 0, height = 0;
     double pixel_aspect = 1.0;          // height of a pixel over its width (EGA 640x350 at 4:3: 1.3714)
     Rect client;                        // the program's client area within the frame: screenshots
-                                        // show it and script pointer positions count from it
+                                        // show it and script pointer positions count from it;
+                                        // empty: the whole frame
     std::vector<std::uint32_t> pixels;  // width * height, 0x00RRGGBB, rows top to bottom
 };
 
 // A monochrome pointer image with Windows semantics: per pixel, AND bit 1 and XOR bit 0 is
 // transparent, AND 0 / XOR 0 black, AND 0 / XOR 1 white, AND 1 / XOR 1 inverts the screen.
-// Rows are packed most significant bit first, (width + 7) / 8 bytes each.
+// Rows are packed most significant bit first, (width + 7) / 8 bytes each. Sizes are 1 to 256;
+// an image whose masks are too short is not shown (the default arrow is).
 struct Cursor {
     int width = 32, height = 32;
     int hot_x = 0, hot_y = 0;
@@ -89,13 +93,20 @@ public:
 
     virtual Micros now() const = 0;
 
-    // The next pending event, if any. Never blocks and never lets time pass.
+    // The next pending event, if any. Never blocks and never lets time pass. (The SDL host also
+    // presents a damaged screen here once a display refresh has passed, so that a program that
+    // computes for long is still seen.)
     virtual std::optional<Event> poll() = 0;
 
     // Blocks until an event is pending or the clock reaches `deadline` (kForever: until an
-    // event). Shows a damaged screen before blocking. Returns true when an event is pending.
-    // On the script host this is where the script advances: each call performs at most one
-    // input command, so a command acts once the program has done all it can with the last.
+    // event). Shows a damaged screen before blocking. Returns true when an event is pending
+    // (at once, and without doing anything else, when one already is).
+    // On the script host this is where the script advances: the call runs the `shot`, `sound`
+    // and `wait` commands that are due and then performs at most one input command (all the
+    // events of one `key`, one character of `type`), so a command acts once the program has
+    // done all it can with the last. The clock moves to the time of the next command or to
+    // `deadline`, whichever comes first. After the last command it sends Close; a program
+    // that waits past 60 s after that is stopped with exit status 3.
     virtual bool wait(Micros deadline) = 0;
 
     // Installs the function that renders the screen into a frame. The host calls it only when
@@ -105,8 +116,10 @@ public:
     // The screen has changed since it was last rendered. Cheap: just marks it.
     virtual void damage() = 0;
 
-    // The PC speaker: from time `at` (>= now, host clock) on, a square wave of `hz` (0: silent).
-    // Changes are placed by their time stamps, not by audio buffer boundaries.
+    // The PC speaker: from time `at` (host clock; earlier counts as now) on, a square wave of
+    // `hz` (0, negative or inaudibly high: silent). The latest call decides the future: changes
+    // placed at or after `at` are dropped. Changes are placed by their time stamps, not by audio
+    // buffer boundaries.
     virtual void tone(double hz, Micros at) = 0;
 
     // The pointer image over the window; null restores the default arrow.
@@ -117,17 +130,22 @@ public:
 // The host of this process, opened on first use with the window title and starting size: the
 // script host when the environment variable RETRO_PLAYBACK names a script, the SDL2 host
 // otherwise. Returns null when no screen can be shown, after saying on standard error what is
-// missing; later calls return the same result without trying again.
+// missing; later calls return the same result without trying again (retitling the host).
+// A script that cannot be read or has a bad line stops the process with exit status 2.
+// After install(), returns the installed host.
 Host* open(std::string_view title, ScreenSize size);
 
 // The host opened so far, or null.
 Host* current();
 
-// Makes `host` the host of this process (tests use a script host made from a string).
+// Makes `host` the host of this process (tests use a script host made from a string); the one
+// before is destroyed. install(nullptr) lets the next open() choose again.
 void install(std::unique_ptr<Host> host);
 
 // A script host that plays `script` (the text of a script file); `name` is used in messages.
-// A line that cannot be read stops the process with its line number and exit status 2.
+// A line that cannot be read stops the process with "NAME:LINE: what is wrong" and exit status
+// 2, as does a shot or recording that cannot be written. The commands are those of
+// host/script.h; relative file names are taken from the current directory.
 std::unique_ptr<Host> make_script_host(std::string script, std::string name);
 
 } // namespace host

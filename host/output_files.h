@@ -1,0 +1,22 @@
+// The files the script host writes: PNG screenshots and WAV recordings.
+#pragma once
+
+#include "host/host.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace host {
+
+// The part of `frame` a screenshot shows: its client rect clipped to the frame, or the whole
+// frame when the client rect is empty.
+Rect shot_rect(const Frame& frame);
+
+// Writes the shot rect of `frame` to `path` as an 8-bit RGB PNG. Returns "" or what went wrong.
+std::string write_png(const std::string& path, const Frame& frame);
+
+// Writes `samples` to `path` as a 16-bit mono PCM WAV at 44100 Hz. Returns "" or what went wrong.
+std::string write_wav(const std::string& path, std::span<const std::int16_t> samples);
+
+} // namespace host

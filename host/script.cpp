@@ -1,0 +1,276 @@
+#include "host/script.h"
+
+#include "host/keys.h"
+
+#include <charconv>
+#include <cstdio>
+#include <set>
+
+namespace host {
+
+namespace {
+
+Event key_event(Event::Type type, Key key) {
+    Event e;
+    e.type = type;
+    e.key = key;
+    return e;
+}
+Event text_event(char32_t c) {
+    Event e;
+    e.type = Event::Type::Text;
+    e.codepoint = c;
+    return e;
+}
+Event button_event(Event::Type type, Button b) {
+    Event e;
+    e.type = type;
+    e.button = b;
+    return e;
+}
+
+std::string quoted(std::string_view s) {
+    std::string q;
+    q.reserve(s.size() + 2);
+    q += '\'';
+    q += s;
+    q += '\'';
+    return q;
+}
+
+std::string code_point_name(char32_t c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", unsigned(c));
+    return buf;
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The words of a line up to a comment.
+std::vector<std::string_view> words_of(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && is_blank(line[i])) ++i;
+        if (i == line.size() || line[i] == '#') break;
+        std::size_t start = i;
+        while (i < line.size() && !is_blank(line[i])) ++i;
+        words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+template <typename Int>
+bool read_int(std::string_view word, Int& value) {
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return ec == std::errc{} && end == word.data() + word.size();
+}
+
+class Parser {
+public:
+    ParsedScript run(std::string_view text) {
+        std::size_t pos = 0;
+        while (pos <= text.size() && !result_.error) {
+            std::size_t end = text.find('\n', pos);
+            if (end == std::string_view::npos) end = text.size();
+            std::string_view line = text.substr(pos, end - pos);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            ++line_;
+            command(line);
+            pos = end + 1;
+        }
+        return std::move(result_);
+    }
+
+private:
+    ParsedScript result_;
+    int line_ = 0;
+    std::set<Key> held_;
+    std::set<Button> pressed_;
+
+    void fail(std::string message) {
+        if (!result_.error) result_.error = ScriptError{line_, std::move(message)};
+    }
+    ScriptStep& add(ScriptStep::Kind kind) {
+        ScriptStep& s = result_.steps.emplace_back();
+        s.kind = kind;
+        s.line = line_;
+        return s;
+    }
+    bool held(Key k) const { return held_.count(k) != 0; }
+
+    void command(std::string_view line) {
+        std::vector<std::string_view> w = words_of(line);
+        if (w.empty()) return;
+        std::string_view name = w[0];
+        auto args = [&](std::size_t n, const char* usage) {
+            if (w.size() == n + 1) return true;
+            fail(w.size() < n + 1 ? std::string("usage: ") + usage
+                                  : "unexpected " + quoted(w[n + 1]) + " after " + usage);
+            return false;
+        };
+        if (name == "type") return type(line);
+        if (name == "key") { if (args(1, "key NAME")) key(w[1]); return; }
+        if (name == "hold") { if (args(1, "hold NAME")) hold(w[1]); return; }
+        if (name == "release") { if (args(1, "release NAME|left|right")) release(w[1]); return; }
+        if (name == "press") { if (args(1, "press left|right")) press(w[1]); return; }
+        if (name == "move") { if (args(2, "move X Y")) move(w[1], w[2]); return; }
+        if (name == "wait") { if (args(1, "wait MS")) wait(w[1]); return; }
+        if (name == "shot" || name == "sound") {
+            if (args(1, name == "shot" ? "shot FILE" : "sound FILE"))
+                add(name == "shot" ? ScriptStep::Kind::Shot : ScriptStep::Kind::Sound).file = w[1];
+            return;
+        }
+        if (name == "close") {
+            if (args(0, "close")) add(ScriptStep::Kind::Input).events.push_back(Event{});
+            return;
+        }
+        fail("unknown command " + quoted(name) +
+             " (type, key, hold, release, press, move, wait, shot, sound, close)");
+    }
+
+    void type(std::string_view line) {
+        std::size_t at = line.find("type");
+        std::string_view text = line.substr(at + 4);
+        if (text.empty() || !is_blank(text[0]) || text.size() == 1) return fail("usage: type TEXT");
+        text.remove_prefix(1);
+        auto chars = decode_utf8(text);
+        if (!chars) return fail("the text is not valid UTF-8");
+        for (char32_t c : *chars)
+            if (c < 0x20 ? c != '\t' : c == 0x7F) return fail("cannot type " + code_point_name(c));
+        for (char32_t c : *chars) {
+            std::vector<Event>& ev = add(ScriptStep::Kind::Input).events;
+            auto stroke = us_key_for(c);
+            if (!stroke) {
+                ev.push_back(text_event(c));
+                continue;
+            }
+            bool shift = stroke->shift && !held(Key::LShift) && !held(Key::RShift);
+            if (shift) ev.push_back(key_event(Event::Type::KeyDown, Key::LShift));
+            ev.push_back(key_event(Event::Type::KeyDown, stroke->key));
+            if (c != '\t') ev.push_back(text_event(c));
+            ev.push_back(key_event(Event::Type::KeyUp, stroke->key));
+            if (shift) ev.push_back(key_event(Event::Type::KeyUp, Key::LShift));
+        }
+    }
+
+    std::optional<Key> one_key(std::string_view name) {
+        auto k = script_key(name);
+        if (!k) fail("unknown key " + quoted(name));
+        return k;
+    }
+
+    // What a key press types with the given modifiers down.
+    std::optional<char32_t> typed(Key key, bool shift, bool ctrl_or_alt) const {
+        if (ctrl_or_alt) return std::nullopt;
+        char32_t c = us_char_of(key, shift);
+        if (c == 0) return std::nullopt;
+        return c;
+    }
+    bool held_shift() const { return held(Key::LShift) || held(Key::RShift); }
+    bool held_ctrl_or_alt() const {
+        return held(Key::LCtrl) || held(Key::RCtrl) || held(Key::LAlt) || held(Key::RAlt);
+    }
+
+    void key(std::string_view spec) {
+        std::vector<Key> mods;
+        Key main = Key::Unknown;
+        std::size_t start = 0;
+        while (true) {
+            std::size_t plus = spec.find('+', start);
+            std::string_view part = spec.substr(start, plus == std::string_view::npos ? spec.npos : plus - start);
+            if (part.empty()) return fail("a key is missing in " + quoted(spec));
+            auto k = one_key(part);
+            if (!k) return;
+            if (plus == std::string_view::npos) {
+                main = *k;
+                break;
+            }
+            if (!is_modifier(*k))
+                return fail(quoted(part) + " is not a modifier (Shift, Ctrl or Alt) in " + quoted(spec));
+            mods.push_back(*k);
+            start = plus + 1;
+        }
+        for (std::size_t i = 0; i < mods.size(); ++i) {
+            if (held(mods[i])) return fail(std::string(key_name(mods[i])) + " is already held");
+            for (std::size_t j = i + 1; j <= mods.size(); ++j)
+                if (mods[i] == (j < mods.size() ? mods[j] : main))
+                    return fail(std::string(key_name(mods[i])) + " is named twice in " + quoted(spec));
+        }
+        if (held(main)) return fail(std::string(key_name(main)) + " is already held");
+        bool shift = held_shift(), other = held_ctrl_or_alt();
+        for (Key k : mods) {
+            shift = shift || k == Key::LShift;
+            other = other || k == Key::LCtrl || k == Key::LAlt;
+        }
+        std::vector<Event>& ev = add(ScriptStep::Kind::Input).events;
+        for (Key k : mods) ev.push_back(key_event(Event::Type::KeyDown, k));
+        ev.push_back(key_event(Event::Type::KeyDown, main));
+        if (auto c = typed(main, shift, other)) ev.push_back(text_event(*c));
+        ev.push_back(key_event(Event::Type::KeyUp, main));
+        for (auto it = mods.rbegin(); it != mods.rend(); ++it) ev.push_back(key_event(Event::Type::KeyUp, *it));
+    }
+
+    void hold(std::string_view name) {
+        auto k = one_key(name);
+        if (!k) return;
+        if (held(*k)) return fail(std::string(key_name(*k)) + " is already held");
+        std::vector<Event>& ev = add(ScriptStep::Kind::Input).events;
+        ev.push_back(key_event(Event::Type::KeyDown, *k));
+        if (auto c = typed(*k, held_shift(), held_ctrl_or_alt())) ev.push_back(text_event(*c));
+        held_.insert(*k);
+    }
+
+    std::optional<Button> button(std::string_view name) {
+        if (name == "left") return Button::Left;
+        if (name == "right") return Button::Right;
+        return std::nullopt;
+    }
+
+    void release(std::string_view name) {
+        if (auto b = button(name)) {
+            if (!pressed_.count(*b)) return fail("the " + std::string(name) + " button is not pressed");
+            add(ScriptStep::Kind::Input).events.push_back(button_event(Event::Type::MouseUp, *b));
+            pressed_.erase(*b);
+            return;
+        }
+        auto k = script_key(name);
+        if (!k) return fail("unknown key or button " + quoted(name));
+        if (!held(*k)) return fail(std::string(key_name(*k)) + " is not held");
+        add(ScriptStep::Kind::Input).events.push_back(key_event(Event::Type::KeyUp, *k));
+        held_.erase(*k);
+    }
+
+    void press(std::string_view name) {
+        auto b = button(name);
+        if (!b) return fail("unknown button " + quoted(name) + " (left or right)");
+        if (pressed_.count(*b)) return fail("the " + std::string(name) + " button is already pressed");
+        add(ScriptStep::Kind::Input).events.push_back(button_event(Event::Type::MouseDown, *b));
+        pressed_.insert(*b);
+    }
+
+    void move(std::string_view xs, std::string_view ys) {
+        Event e;
+        e.type = Event::Type::MouseMove;
+        if (!read_int(xs, e.x) || !read_int(ys, e.y))
+            return fail("move: " + quoted(read_int(xs, e.x) ? ys : xs) + " is not a whole number");
+        add(ScriptStep::Kind::Input).events.push_back(e);
+    }
+
+    void wait(std::string_view ms) {
+        std::int64_t v = 0;
+        if (!read_int(ms, v) || v < 0 || v > 1'000'000'000'000)
+            return fail("wait: " + quoted(ms) + " is not a number of milliseconds (0 to 10^12)");
+        add(ScriptStep::Kind::Wait).duration = v * 1000;
+    }
+};
+
+} // namespace
+
+ParsedScript parse_script(std::string_view text) {
+    return Parser().run(text);
+}
+
+} // namespace host

@@ -1,0 +1,442 @@
+// The SDL2 host. Frames are rendered only when the screen is damaged and presented at most once
+// per display refresh, and always before the host blocks; blocking is SDL_WaitEventTimeout, so a
+// waiting program costs no CPU. The speaker is synthesised on the audio thread a fixed latency
+// behind the host clock, so tone changes land at their time stamps.
+#include "host/sdl_host.h"
+
+#include "host/keys.h"
+#include "host/presentation.h"
+#include "host/sdl_keys.h"
+#include "host/tone.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+
+namespace host {
+
+namespace {
+
+// How far the sound runs behind the clock: more than one audio buffer (512 samples, 11.6 ms)
+// plus the jitter of the audio thread's wake-ups.
+constexpr Micros kSoundLatency = 50'000;
+constexpr int kAudioBufferSamples = 512;
+
+struct WindowDeleter { void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); } };
+struct RendererDeleter { void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); } };
+struct TextureDeleter { void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); } };
+struct CursorDeleter { void operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); } };
+using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+using CursorPtr = std::unique_ptr<SDL_Cursor, CursorDeleter>;
+
+// SDL's video and audio subsystems, shut down when the host goes.
+class SdlSubsystems {
+public:
+    bool init(Uint32 flags) {
+        if (SDL_InitSubSystem(flags) != 0) return false;
+        flags_ |= flags;
+        return true;
+    }
+    ~SdlSubsystems() {
+        if (flags_) SDL_QuitSubSystem(flags_);
+        SDL_Quit();
+    }
+
+private:
+    Uint32 flags_ = 0;
+};
+
+// The audio device, closed before anything its callback uses goes away.
+class AudioDevice {
+public:
+    ~AudioDevice() { close(); }
+    void open(SDL_AudioDeviceID id) { id_ = id; }
+    void close() {
+        if (id_) SDL_CloseAudioDevice(id_);
+        id_ = 0;
+    }
+    SDL_AudioDeviceID id() const { return id_; }
+
+private:
+    SDL_AudioDeviceID id_ = 0;
+};
+
+void say_no_window(const char* why) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    bool has_display = display && *display, has_wayland = wayland && *wayland;
+    if (!has_display && !has_wayland) {
+        std::fprintf(stderr, "%s: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n",
+                     program_invocation_short_name);
+        return;
+    }
+    std::string where = has_display ? std::string("DISPLAY=") + display : std::string("WAYLAND_DISPLAY=") + wayland;
+    std::fprintf(stderr, "%s: cannot open a window on %s: %s\n", program_invocation_short_name, where.c_str(), why);
+}
+
+class SdlHost final : public Host {
+public:
+    explicit SdlHost(ScreenSize size) : size_(size), speaker_(kSoundLatency) {}
+
+    ~SdlHost() override { audio_.close(); }
+
+    bool open(std::string_view title) {
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        if (!sdl_.init(SDL_INIT_VIDEO)) {
+            say_no_window(SDL_GetError());
+            return false;
+        }
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+        Point win = default_window_size(size_, usable.w, usable.h);
+        std::string name(title);
+        window_.reset(SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win.x, win.y,
+                                       SDL_WINDOW_RESIZABLE));
+        if (!window_) {
+            say_no_window(SDL_GetError());
+            return false;
+        }
+        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+        if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+        if (!renderer_) {
+            say_no_window(SDL_GetError());
+            return false;
+        }
+        SDL_DisplayMode mode;
+        int index = SDL_GetWindowDisplayIndex(window_.get());
+        if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0)
+            refresh_ = 1'000'000 / mode.refresh_rate;
+        SDL_StartTextInput();
+        start_ = std::chrono::steady_clock::now();
+        open_audio();
+        return true;
+    }
+
+    Micros now() const override {
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
+            .count();
+    }
+
+    std::optional<Event> poll() override {
+        pump();
+        present_if_due();
+        if (queue_.empty()) return std::nullopt;
+        Event e = queue_.front();
+        queue_.pop_front();
+        return e;
+    }
+
+    bool wait(Micros deadline) override {
+        for (;;) {
+            pump();
+            if (!queue_.empty()) return true;
+            present_if_due();
+            Micros t = now();
+            if (t >= deadline) return false;
+            Micros until = presentation_pending() ? std::min(deadline, next_present_) : deadline;
+            SDL_Event e;
+            int got;
+            if (until == kForever) {
+                got = SDL_WaitEvent(&e);
+            } else {
+                Micros left = until - t;
+                if (left <= 0) continue; // a present is due
+                got = SDL_WaitEventTimeout(&e, left >= Micros(INT_MAX) * 1000 ? INT_MAX : int((left + 999) / 1000));
+            }
+            if (got) handle(e);
+        }
+    }
+
+    void set_screen(std::function<void(Frame&)> render) override {
+        render_ = std::move(render);
+        damaged_ = true;
+    }
+    void damage() override { damaged_ = true; }
+
+    void tone(double hz, Micros at) override {
+        if (!audio_.id()) return;
+        at = std::max(at, now());
+        SDL_LockAudioDevice(audio_.id());
+        speaker_.tone(hz, at);
+        SDL_UnlockAudioDevice(audio_.id());
+    }
+
+    void set_cursor(const Cursor* cursor) override {
+        CursorPtr made = cursor ? make_cursor(*cursor) : nullptr;
+        SDL_SetCursor(made ? made.get() : SDL_GetDefaultCursor());
+        cursor_ = std::move(made); // the old one is freed after the new one is shown
+    }
+
+    void set_title(std::string_view title) override {
+        std::string name(title);
+        SDL_SetWindowTitle(window_.get(), name.c_str());
+    }
+
+private:
+    // Declared first so that it is shut down last.
+    SdlSubsystems sdl_;
+    ScreenSize size_;
+    WindowPtr window_;
+    RendererPtr renderer_;
+    TexturePtr texture_;  // the frame, 1:1
+    TexturePtr scaled_;   // the frame at whole multiples, for smooth scaling to a fractional size
+    CursorPtr cursor_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+
+    std::deque<Event> queue_;
+    std::function<void(Frame&)> render_;
+    Frame frame_;
+    bool have_frame_ = false;  // texture_ holds a rendered frame
+    bool damaged_ = false;     // the screen changed since it was rendered
+    bool stale_ = true;        // the window needs presenting again (exposed, resized)
+    Micros refresh_ = 1'000'000 / 60;
+    Micros next_present_ = 0;
+
+    bool swallow_enter_ = false;   // the Enter of Alt+Enter: its repeats and release are ours
+    bool last_down_repeat_ = false;
+
+    // The speaker is used by the audio thread; the device must close before it goes.
+    LiveSpeaker speaker_;
+    AudioDevice audio_;
+
+    void open_audio() {
+        if (!sdl_.init(SDL_INIT_AUDIO)) {
+            std::fprintf(stderr, "%s: no sound: %s\n", program_invocation_short_name, SDL_GetError());
+            return;
+        }
+        SDL_AudioSpec want{};
+        want.freq = kSampleRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = kAudioBufferSamples;
+        want.callback = &SdlHost::audio_callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!id) {
+            std::fprintf(stderr, "%s: no sound: %s\n", program_invocation_short_name, SDL_GetError());
+            return;
+        }
+        audio_.open(id);
+        SDL_PauseAudioDevice(id, 0);
+    }
+
+    static void audio_callback(void* self, Uint8* stream, int bytes) {
+        auto* host = static_cast<SdlHost*>(self);
+        std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream), std::size_t(bytes) / 2);
+        host->speaker_.fill(out, host->now());
+    }
+
+    bool presentation_pending() const { return (damaged_ && render_) || stale_; }
+
+    void present_if_due() {
+        if (!presentation_pending()) return;
+        Micros t = now();
+        if (t < next_present_) return;
+        if (damaged_ && render_) {
+            render_(frame_);
+            damaged_ = false;
+            upload();
+        }
+        draw();
+        SDL_RenderPresent(renderer_.get());
+        stale_ = false;
+        next_present_ = t + refresh_;
+    }
+
+    void upload() {
+        const Frame& f = frame_;
+        if (f.width <= 0 || f.height <= 0 || f.pixels.size() != std::size_t(f.width) * std::size_t(f.height))
+            return; // not a frame: keep showing the last one
+        int tw = 0, th = 0;
+        if (texture_) SDL_QueryTexture(texture_.get(), nullptr, nullptr, &tw, &th);
+        if (!texture_ || tw != f.width || th != f.height) {
+            texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                             f.width, f.height));
+            if (!texture_) return;
+            SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+            scaled_.reset();
+        }
+        SDL_UpdateTexture(texture_.get(), nullptr, f.pixels.data(), f.width * 4);
+        have_frame_ = true;
+    }
+
+    // The frame's place in the drawable area.
+    Rect picture() const {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
+        int fw = have_frame_ ? frame_.width : size_.width, fh = have_frame_ ? frame_.height : size_.height;
+        double aspect = have_frame_ ? frame_.pixel_aspect : size_.pixel_aspect;
+        return picture_rect(ow, oh, fw, fh, aspect);
+    }
+
+    void draw() {
+        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer_.get());
+        if (!have_frame_ || !texture_) return;
+        Rect p = picture();
+        SDL_Rect dst{p.x, p.y, p.width, p.height};
+        int fw = frame_.width, fh = frame_.height;
+        if ((p.width % fw == 0 && p.height % fh == 0) || !SDL_RenderTargetSupported(renderer_.get())) {
+            SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+            return;
+        }
+        // A fractional size: scale up by whole numbers with hard pixel edges, then down to the
+        // picture smoothly, so that every row and column comes out the same size.
+        int iw = fw * ((p.width + fw - 1) / fw), ih = fh * ((p.height + fh - 1) / fh);
+        int sw = 0, sh = 0;
+        if (scaled_) SDL_QueryTexture(scaled_.get(), nullptr, nullptr, &sw, &sh);
+        if (!scaled_ || sw != iw || sh != ih) {
+            scaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, iw, ih));
+            if (!scaled_) {
+                SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+                return;
+            }
+            SDL_SetTextureScaleMode(scaled_.get(), SDL_ScaleModeLinear);
+        }
+        SDL_SetRenderTarget(renderer_.get(), scaled_.get());
+        SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_.get(), nullptr);
+        SDL_RenderCopy(renderer_.get(), scaled_.get(), nullptr, &dst);
+    }
+
+    void pump() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+    }
+
+    void push(Event e) {
+        e.time = now();
+        queue_.push_back(e);
+    }
+
+    // A window point (in window coordinates) as a frame pixel.
+    Point to_frame(int x, int y) const {
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(window_.get(), &ww, &wh);
+        SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
+        double sx = ww > 0 ? double(ow) / ww : 1, sy = wh > 0 ? double(oh) / wh : 1;
+        int fw = have_frame_ ? frame_.width : size_.width, fh = have_frame_ ? frame_.height : size_.height;
+        return frame_point(picture(), fw, fh, (x + 0.5) * sx, (y + 0.5) * sy);
+    }
+
+    void mouse(Event::Type type, int x, int y, Button button = Button::Left) {
+        Point p = to_frame(x, y);
+        Event e;
+        e.type = type;
+        e.button = button;
+        e.x = p.x;
+        e.y = p.y;
+        push(e);
+    }
+
+    void handle(const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT: push(Event{}); break; // Close
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED: stale_ = true; break;
+            default: break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET: stale_ = true; break;
+        case SDL_RENDER_DEVICE_RESET:
+            texture_.reset();
+            scaled_.reset();
+            have_frame_ = false;
+            damaged_ = stale_ = true;
+            break;
+        case SDL_KEYDOWN: key_down(e.key); break;
+        case SDL_KEYUP: {
+            if (e.key.keysym.scancode == SDL_SCANCODE_RETURN && swallow_enter_) {
+                swallow_enter_ = false;
+                break;
+            }
+            Key k = key_from_scancode(e.key.keysym.scancode);
+            if (k == Key::Unknown) break;
+            Event ev;
+            ev.type = Event::Type::KeyUp;
+            ev.key = k;
+            push(ev);
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            auto chars = decode_utf8(e.text.text);
+            if (!chars) break;
+            for (char32_t c : *chars) {
+                Event ev;
+                ev.type = Event::Type::Text;
+                ev.codepoint = c;
+                ev.repeat = last_down_repeat_;
+                push(ev);
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION: mouse(Event::Type::MouseMove, e.motion.x, e.motion.y); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            Button b;
+            switch (e.button.button) {
+            case SDL_BUTTON_LEFT: b = Button::Left; break;
+            case SDL_BUTTON_RIGHT: b = Button::Right; break;
+            case SDL_BUTTON_MIDDLE: b = Button::Middle; break;
+            default: return;
+            }
+            mouse(e.type == SDL_MOUSEBUTTONDOWN ? Event::Type::MouseDown : Event::Type::MouseUp, e.button.x,
+                  e.button.y, b);
+            break;
+        }
+        default: break;
+        }
+    }
+
+    void key_down(const SDL_KeyboardEvent& k) {
+        if (k.keysym.scancode == SDL_SCANCODE_RETURN && (swallow_enter_ || (k.keysym.mod & KMOD_ALT))) {
+            if (!swallow_enter_) toggle_fullscreen();
+            swallow_enter_ = true;
+            return;
+        }
+        last_down_repeat_ = k.repeat != 0;
+        Key key = key_from_scancode(k.keysym.scancode);
+        if (key == Key::Unknown) return;
+        Event ev;
+        ev.type = Event::Type::KeyDown;
+        ev.key = key;
+        ev.repeat = k.repeat != 0;
+        push(ev);
+    }
+
+    void toggle_fullscreen() {
+        bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+        SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        stale_ = true;
+    }
+
+    // The pointer image as an SDL cursor; null when the image is not usable.
+    static CursorPtr make_cursor(const Cursor& c) {
+        auto bits = sdl_cursor_bits(c);
+        if (!bits) return nullptr;
+        int hx = std::clamp(c.hot_x, 0, c.width - 1), hy = std::clamp(c.hot_y, 0, c.height - 1);
+        return CursorPtr(SDL_CreateCursor(bits->data.data(), bits->mask.data(), bits->width, bits->height, hx, hy));
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Host> make_sdl_host(std::string_view title, ScreenSize size) {
+    auto host = std::make_unique<SdlHost>(size);
+    if (!host->open(title)) return nullptr;
+    return host;
+}
+
+} // namespace host

@@ -1,0 +1,16 @@
+// The SDL2 host that users run: a window, keyboard, mouse and the speaker on the sound device.
+#pragma once
+
+#include "host/host.h"
+
+#include <memory>
+#include <string_view>
+
+namespace host {
+
+// Opens the window (titled `title`, sized for `size`) and the sound device. Without a window
+// it says on standard error what is missing and returns null; without a sound device it says so
+// in one line and runs silent.
+std::unique_ptr<Host> make_sdl_host(std::string_view title, ScreenSize size);
+
+} // namespace host

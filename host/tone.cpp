@@ -1,0 +1,67 @@
+#include "host/tone.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace host {
+
+Micros sample_time(std::int64_t index, Micros origin) {
+    return origin + index * 1'000'000 / kSampleRate;
+}
+
+void ToneTimeline::set(double hz, Micros at) {
+    if (!(hz > 0) || hz >= kSampleRate / 2.0) hz = 0; // also catches NaN
+    while (!changes_.empty() && changes_.back().at >= at) changes_.pop_back();
+    if (!changes_.empty() && changes_.back().hz == hz) return;
+    changes_.push_back({at, hz});
+}
+
+void ToneTimeline::drop_first(std::size_t count) {
+    changes_.erase(changes_.begin(), changes_.begin() + std::ptrdiff_t(count));
+}
+
+std::size_t SquareWave::render(std::span<std::int16_t> out, std::int64_t first, Micros origin,
+                               std::span<const ToneChange> changes) {
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        Micros t = sample_time(first + std::int64_t(i), origin);
+        while (taken < changes.size() && changes[taken].at <= t) {
+            if (hz_ == 0) phase_ = 0;
+            hz_ = changes[taken].hz;
+            ++taken;
+        }
+        if (hz_ == 0) {
+            out[i] = 0;
+            continue;
+        }
+        out[i] = phase_ < 0.5 ? kAmplitude : std::int16_t(-kAmplitude);
+        phase_ += hz_ / kSampleRate;
+        phase_ -= std::floor(phase_);
+    }
+    return taken;
+}
+
+std::vector<std::int16_t> record(const ToneTimeline& timeline, Micros until) {
+    // Sample s lies before `until` when s * 10^6 / 44100 < until.
+    std::int64_t count = until <= 0 ? 0 : (until * kSampleRate + 999'999) / 1'000'000;
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(count));
+    SquareWave wave;
+    wave.render(samples, 0, 0, timeline.changes());
+    return samples;
+}
+
+void LiveSpeaker::fill(std::span<std::int16_t> out, Micros now) {
+    Micros wanted = now - latency_; // the time the next sample should stand for
+    if (!started_) {
+        started_ = true;
+        origin_ = wanted;
+        next_ = 0;
+    } else if (Micros drift = wanted - sample_time(next_, origin_); std::llabs(drift) > latency_ / 2) {
+        origin_ += drift;
+    }
+    std::size_t taken = wave_.render(out, next_, origin_, timeline_.changes());
+    timeline_.drop_first(taken);
+    next_ += std::int64_t(out.size());
+}
+
+} // namespace host

@@ -1,0 +1,79 @@
+// The PC speaker as sound: a timeline of time-stamped tone changes and the square wave it
+// makes, sample by sample. Both hosts use it: the script host records from time 0, the SDL
+// host plays it a fixed latency behind the host clock.
+#pragma once
+
+#include "host/host.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace host {
+
+inline constexpr int kSampleRate = 44100;
+// Peak of the square wave: about -15 dB of full scale, loud enough and no more.
+inline constexpr std::int16_t kAmplitude = 6000;
+
+// The host time at which sample `index` sounds, sample 0 sounding at `origin`.
+Micros sample_time(std::int64_t index, Micros origin);
+
+struct ToneChange {
+    Micros at;
+    double hz; // 0: silent
+    bool operator==(const ToneChange&) const = default;
+};
+
+// Tone changes in time order.
+class ToneTimeline {
+public:
+    // From `at` on, `hz` (0, negative, not a number or above the sample rate's reach: silent).
+    // Changes already placed at or after `at` are dropped: the latest call decides the future.
+    void set(double hz, Micros at);
+    // Forgets the changes up to `count`, once a wave has taken them in.
+    void drop_first(std::size_t count);
+    std::span<const ToneChange> changes() const { return changes_; }
+
+private:
+    std::vector<ToneChange> changes_;
+};
+
+// A square wave following a timeline. Its phase runs on across changes of frequency and
+// starts at 0 when a tone begins after silence.
+class SquareWave {
+public:
+    // Writes the samples from `first` on (sample s sounding at sample_time(s, origin)); a change
+    // takes effect from the first sample at or after its time. Returns how many changes at the
+    // front of `changes` were taken in.
+    std::size_t render(std::span<std::int16_t> out, std::int64_t first, Micros origin,
+                       std::span<const ToneChange> changes);
+
+private:
+    double hz_ = 0, phase_ = 0;
+};
+
+// The speaker output from time 0 until `until`: one sample per 1/44100 s, as many as lie before it.
+std::vector<std::int16_t> record(const ToneTimeline& timeline, Micros until);
+
+// The SDL host's speaker: plays the timeline `latency` behind the host clock, so every change
+// is known before its samples are made and lands at its own time stamp. `fill` runs on the
+// audio thread (the caller keeps `tone` and `fill` apart, e.g. with the audio device lock).
+class LiveSpeaker {
+public:
+    explicit LiveSpeaker(Micros latency) : latency_(latency) {}
+    void tone(double hz, Micros at) { timeline_.set(hz, at); }
+    // Fills `out` with the next samples; `now` is the host clock at the call. When the audio
+    // clock has drifted from the host clock by more than half the latency, the samples are
+    // realigned so that they again sound `latency` behind.
+    void fill(std::span<std::int16_t> out, Micros now);
+
+private:
+    Micros latency_;
+    ToneTimeline timeline_;
+    SquareWave wave_;
+    bool started_ = false;
+    std::int64_t next_ = 0; // index of the next sample made
+    Micros origin_ = 0;     // host time of sample 0
+};
+
+} // namespace host

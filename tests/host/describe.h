@@ -1,0 +1,77 @@
+// Events written as short words, so that tests compare whole sequences:
+// "D:Ctrl" KeyDown, "U:Ctrl" KeyUp, "T:c" Text, "M:10,20" move, "P:left@10,20" press,
+// "R:left@10,20" release, "Close"; a repeated key or text ends in "*".
+#pragma once
+
+#include "host/host.h"
+#include "host/keys.h"
+
+#include <string>
+#include <vector>
+
+namespace host::test {
+
+inline std::string utf8(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += char(c);
+    } else if (c < 0x800) {
+        s += char(0xC0 | (c >> 6));
+        s += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += char(0xE0 | (c >> 12));
+        s += char(0x80 | ((c >> 6) & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+    } else {
+        s += char(0xF0 | (c >> 18));
+        s += char(0x80 | ((c >> 12) & 0x3F));
+        s += char(0x80 | ((c >> 6) & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+inline std::string describe(const Event& e) {
+    std::string s;
+    auto button = [&] {
+        s += e.button == Button::Left ? "left" : e.button == Button::Right ? "right" : "middle";
+        s += '@';
+        s += std::to_string(e.x);
+        s += ',';
+        s += std::to_string(e.y);
+    };
+    switch (e.type) {
+    case Event::Type::KeyDown: s += "D:"; s += key_name(e.key); break;
+    case Event::Type::KeyUp: s += "U:"; s += key_name(e.key); break;
+    case Event::Type::Text: s += "T:"; s += utf8(e.codepoint); break;
+    case Event::Type::MouseMove:
+        s += "M:";
+        s += std::to_string(e.x);
+        s += ',';
+        s += std::to_string(e.y);
+        break;
+    case Event::Type::MouseDown: s += "P:"; button(); break;
+    case Event::Type::MouseUp: s += "R:"; button(); break;
+    case Event::Type::Close: s += "Close"; break;
+    }
+    if (e.repeat) s += '*';
+    return s;
+}
+
+inline std::string describe(const std::vector<Event>& events) {
+    std::string s;
+    for (const Event& e : events) {
+        if (!s.empty()) s += ' ';
+        s += describe(e);
+    }
+    return s;
+}
+
+// Everything pending on `h`, described.
+inline std::string drain(Host& h) {
+    std::vector<Event> events;
+    while (auto e = h.poll()) events.push_back(*e);
+    return describe(events);
+}
+
+} // namespace host::test

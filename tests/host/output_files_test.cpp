@@ -1,0 +1,179 @@
+#include "host/output_files.h"
+
+#include "host/tone.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory for the files of one test.
+class OutputFiles : public testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("host_test_" + std::to_string(::getpid()) + "_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string file(const char* name) const { return (dir / name).string(); }
+};
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels; // 0x00RRGGBB
+};
+
+Image read_png(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    Image out{int(image.width), int(image.height), {}};
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        out.pixels.push_back(std::uint32_t(rgb[i]) << 16 | std::uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
+    return out;
+}
+
+std::vector<unsigned char> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::uint32_t le(const std::vector<unsigned char>& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + std::size_t(i)];
+    return v;
+}
+
+// A 4 x 3 frame whose pixels are all different: 0xRR (x) GG (y) BB (constant).
+Frame small_frame(Rect client) {
+    Frame f;
+    f.width = 4;
+    f.height = 3;
+    f.client = client;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) f.pixels.push_back(std::uint32_t(0x10 + x) << 16 | std::uint32_t(0x20 + y) << 8 | 0x5A);
+    return f;
+}
+
+TEST_F(OutputFiles, ShotWritesTheClientAreaPixelForPixel) {
+    Frame f = small_frame({1, 1, 2, 2});
+    ASSERT_EQ(write_png(file("client.png"), f), "");
+    Image img = read_png(file("client.png"));
+    ASSERT_EQ(img.width, 2);
+    ASSERT_EQ(img.height, 2);
+    EXPECT_EQ(img.pixels, (std::vector<std::uint32_t>{0x11215A, 0x12215A, 0x11225A, 0x12225A}));
+
+    // An empty client rect means the whole frame; one reaching past the frame is clipped.
+    ASSERT_EQ(write_png(file("whole.png"), small_frame({})), "");
+    Image whole = read_png(file("whole.png"));
+    EXPECT_EQ(whole.width, 4);
+    EXPECT_EQ(whole.pixels, small_frame({}).pixels);
+    ASSERT_EQ(write_png(file("clipped.png"), small_frame({2, -1, 10, 10})), "");
+    Image clipped = read_png(file("clipped.png"));
+    EXPECT_EQ(clipped.width, 2);
+    EXPECT_EQ(clipped.height, 3);
+}
+
+TEST_F(OutputFiles, ShotRefusesAFrameThatIsNotOne) {
+    Frame f = small_frame({});
+    f.pixels.pop_back();
+    EXPECT_EQ(write_png(file("bad.png"), f), "the screen is not a valid frame (4 x 3, 11 pixels)");
+    EXPECT_EQ(write_png(file("out.png"), small_frame({5, 0, 2, 2})), "the client area lies outside the frame");
+}
+
+// The script host takes the shot once the program has handled the command before it, and
+// without a wait of its own: the frame shows the state the key led to.
+TEST_F(OutputFiles, ScriptShotShowsTheScreenAfterTheCommandBefore) {
+    std::string text = "key r\nshot " + file("r.png") + "\nkey g\nshot " + file("g.png") + "\n";
+    auto h = make_script_host(text, "shots");
+    std::uint32_t colour = 0;
+    h->set_screen([&](Frame& f) {
+        f.width = 2;
+        f.height = 1;
+        f.pixels.assign(2, colour);
+    });
+    int waits = 0;
+    while (h->wait(kForever)) {
+        ++waits;
+        bool closed = false;
+        while (auto e = h->poll()) {
+            if (e->type == Event::Type::Text) colour = e->codepoint == 'r' ? 0xFF0000 : 0x00FF00;
+            if (e->type == Event::Type::Close) closed = true;
+            h->damage();
+        }
+        if (closed) break;
+    }
+    EXPECT_EQ(waits, 3); // r, g, Close
+    EXPECT_EQ(read_png(file("r.png")).pixels, (std::vector<std::uint32_t>{0xFF0000, 0xFF0000}));
+    EXPECT_EQ(read_png(file("g.png")).pixels, (std::vector<std::uint32_t>{0x00FF00, 0x00FF00}));
+}
+
+// 1000 Hz for 10 ms from time 0, then silence until 20 ms.
+TEST_F(OutputFiles, ScriptSoundWritesTheToneTimelineAsWav) {
+    auto h = make_script_host("wait 20\nsound " + file("beep.wav") + "\n", "sound");
+    h->tone(1000, 0);
+    h->tone(0, 10'000);
+    while (h->wait(kForever))
+        if (h->poll()->type == Event::Type::Close) break;
+
+    std::vector<unsigned char> b = read_bytes(file("beep.wav"));
+    const std::size_t samples = 882; // 20 ms at 44100 Hz
+    ASSERT_EQ(b.size(), 44 + samples * 2);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+    EXPECT_EQ(le(b, 4, 4), 36 + samples * 2);
+    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(le(b, 16, 4), 16u);     // format chunk size
+    EXPECT_EQ(le(b, 20, 2), 1u);      // PCM
+    EXPECT_EQ(le(b, 22, 2), 1u);      // mono
+    EXPECT_EQ(le(b, 24, 4), 44100u);  // sample rate
+    EXPECT_EQ(le(b, 28, 4), 88200u);  // bytes per second
+    EXPECT_EQ(le(b, 32, 2), 2u);      // block align
+    EXPECT_EQ(le(b, 34, 2), 16u);     // bits
+    EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+    EXPECT_EQ(le(b, 40, 4), samples * 2);
+
+    std::vector<std::int16_t> s;
+    for (std::size_t i = 0; i < samples; ++i) s.push_back(std::int16_t(le(b, 44 + 2 * i, 2)));
+    // The tone: full-height square wave, high first, a change of sign every 22 or 23 samples
+    // (half of 44.1), 20 half periods in the 441 samples of 10 ms.
+    int changes = 0, run = 1;
+    for (std::size_t i = 0; i < 441; ++i) {
+        ASSERT_TRUE(s[i] == kAmplitude || s[i] == -kAmplitude) << i;
+        if (i > 0 && s[i] != s[i - 1]) {
+            EXPECT_TRUE(run == 22 || run == 23) << "half period of " << run << " samples before " << i;
+            ++changes;
+            run = 1;
+        } else if (i > 0) {
+            ++run;
+        }
+    }
+    EXPECT_EQ(s[0], kAmplitude);
+    EXPECT_EQ(changes, 19);
+    for (std::size_t i = 441; i < samples; ++i) ASSERT_EQ(s[i], 0) << i;
+}
+
+TEST_F(OutputFiles, SoundRecordsSilenceBeforeAnyTone) {
+    auto h = make_script_host("wait 1\nsound " + file("quiet.wav") + "\n", "sound");
+    h->wait(kForever);
+    std::vector<unsigned char> b = read_bytes(file("quiet.wav"));
+    ASSERT_EQ(b.size(), 44u + 45 * 2); // 1 ms: samples 0..44
+    for (std::size_t i = 44; i < b.size(); ++i) EXPECT_EQ(b[i], 0);
+}
+
+} // namespace
+} // namespace host

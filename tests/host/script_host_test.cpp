@@ -1,0 +1,212 @@
+#include "host/host.h"
+
+#include "describe.h"
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+using test::drain;
+
+constexpr Micros ms(Micros n) { return n * 1000; }
+
+std::unique_ptr<Host> script(const char* text) {
+    return make_script_host(text, "test.script");
+}
+
+// Each wait performs one input command; the next one waits until the program waits again.
+TEST(ScriptHost, PerformsOneInputCommandPerWait) {
+    auto h = script("key a\ntype bc\nkey Ctrl+Left\n");
+    std::vector<std::string> per_wait;
+    while (h->wait(kForever)) {
+        std::string events = drain(*h);
+        per_wait.push_back(events);
+        if (events == "Close") break;
+    }
+    EXPECT_EQ(per_wait, (std::vector<std::string>{"D:A T:a U:A", "D:B T:b U:B", "D:C T:c U:C",
+                                                  "D:Ctrl D:Left U:Left U:Ctrl", "Close"}));
+    EXPECT_EQ(h->now(), 0); // none of it took time
+}
+
+TEST(ScriptHost, AWaitWithEventsPendingPerformsNothing) {
+    auto h = script("key a\nkey b\n");
+    ASSERT_TRUE(h->wait(kForever));
+    EXPECT_TRUE(h->wait(kForever)); // the program has not taken the events yet
+    EXPECT_EQ(drain(*h), "D:A T:a U:A");
+    ASSERT_TRUE(h->wait(kForever));
+    EXPECT_EQ(drain(*h), "D:B T:b U:B");
+}
+
+TEST(ScriptHost, PollNeverLetsTimeOrTheScriptMoveOn) {
+    auto h = script("key a\n");
+    EXPECT_FALSE(h->poll());
+    EXPECT_FALSE(h->poll());
+    EXPECT_EQ(h->now(), 0);
+    ASSERT_TRUE(h->wait(0)); // a command due now is performed even by a wait that cannot block
+    EXPECT_EQ(drain(*h), "D:A T:a U:A");
+}
+
+// `wait` moves the script time on; the program's waits move the clock up to their deadlines.
+TEST(ScriptHost, MovesTheVirtualClockByWaitsAndDeadlines) {
+    auto h = script("wait 100\nkey a\nwait 50\nwait 50\nkey b\n");
+    EXPECT_FALSE(h->wait(ms(30)));
+    EXPECT_EQ(h->now(), ms(30));
+    EXPECT_FALSE(h->wait(ms(10))); // a deadline already past moves nothing
+    EXPECT_EQ(h->now(), ms(30));
+    ASSERT_TRUE(h->wait(ms(500)));
+    EXPECT_EQ(h->now(), ms(100));
+    auto e = h->poll();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->time, ms(100));
+    drain(*h);
+    EXPECT_FALSE(h->wait(ms(199)));
+    EXPECT_EQ(h->now(), ms(199));
+    ASSERT_TRUE(h->wait(ms(200)));
+    EXPECT_EQ(h->now(), ms(200));
+    EXPECT_EQ(drain(*h), "D:B T:b U:B");
+}
+
+// A program in a long delay still gets the keys at their own times.
+TEST(ScriptHost, DeliversInputDuringALongWaitAtItsTime) {
+    auto h = script("key a\nwait 100\nkey b\nwait 100\nkey c\n");
+    ASSERT_TRUE(h->wait(ms(1000)));
+    EXPECT_EQ(h->now(), 0);
+    drain(*h);
+    std::vector<Micros> times;
+    while (h->wait(ms(1000))) {
+        auto e = h->poll();
+        ASSERT_TRUE(e);
+        times.push_back(e->time);
+        drain(*h);
+    }
+    EXPECT_EQ(times, (std::vector<Micros>{ms(100), ms(200), ms(200)})); // b, c, then the final Close
+    EXPECT_EQ(h->now(), ms(1000));
+}
+
+TEST(ScriptHost, HoldsKeysUntilReleasedAcrossWaits) {
+    auto h = script("hold Ctrl\nwait 600\nkey Left\nrelease Ctrl\n");
+    ASSERT_TRUE(h->wait(kForever));
+    EXPECT_EQ(drain(*h), "D:Ctrl");
+    EXPECT_FALSE(h->wait(ms(300)));
+    ASSERT_TRUE(h->wait(kForever));
+    EXPECT_EQ(h->now(), ms(600));
+    EXPECT_EQ(drain(*h), "D:Left U:Left");
+    ASSERT_TRUE(h->wait(kForever));
+    EXPECT_EQ(drain(*h), "U:Ctrl");
+}
+
+TEST(ScriptHost, PlacesThePointerInTheClientAreaOfTheLatestFrame) {
+    auto h = script("move 10 20\npress left\nmove 30 -5\nrelease left\npress right\n");
+    Rect client{4, 25, 100, 50};
+    int renders = 0;
+    h->set_screen([&](Frame& f) {
+        ++renders;
+        f.width = 110;
+        f.height = 80;
+        f.client = client;
+        f.pixels.assign(110 * 80, 0);
+    });
+    std::vector<std::string> seen;
+    while (h->wait(kForever)) {
+        std::string events = drain(*h);
+        if (events == "Close") break;
+        seen.push_back(events);
+        if (seen.size() == 2) {
+            client = {0, 0, 110, 80}; // the client area moves; the pointer stays where it was
+            h->damage();
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"M:14,45", "P:left@14,45", "M:30,-5", "R:left@30,-5",
+                                              "P:right@30,-5"}));
+    EXPECT_EQ(renders, 2);
+}
+
+TEST(ScriptHost, SendsCloseAtTheEndOnceTheLastWaitHasPassed) {
+    auto h = script("key a\nwait 500\n");
+    ASSERT_TRUE(h->wait(kForever));
+    drain(*h);
+    ASSERT_TRUE(h->wait(kForever));
+    EXPECT_EQ(h->now(), ms(500));
+    EXPECT_EQ(drain(*h), "Close");
+    // A program that goes on may run for up to 60 s more.
+    EXPECT_FALSE(h->wait(ms(500) + ms(60000)));
+    EXPECT_EQ(h->now(), ms(60500));
+    EXPECT_FALSE(h->poll());
+}
+
+TEST(ScriptHost, ACloseCommandClosesAndTheEndClosesAgain) {
+    auto h = script("close\n");
+    ASSERT_TRUE(h->wait(kForever));
+    EXPECT_EQ(drain(*h), "Close");
+    ASSERT_TRUE(h->wait(kForever));
+    EXPECT_EQ(drain(*h), "Close");
+}
+
+TEST(ScriptHostDeathTest, StopsAProgramThatOutlivesTheScriptBy60Seconds) {
+    EXPECT_EXIT(
+        {
+            auto h = script("wait 10\n");
+            h->wait(kForever);
+            h->poll();
+            h->wait(kForever);
+        },
+        testing::ExitedWithCode(3), "test.script: the program still runs 60 s after the end of the script; stopped");
+    EXPECT_EXIT(
+        {
+            auto h = script("");
+            h->wait(kForever);
+            h->poll();
+            while (!h->wait(h->now() + ms(1000))) {
+            }
+        },
+        testing::ExitedWithCode(3), "still runs 60 s after");
+}
+
+TEST(ScriptHostDeathTest, RefusesAScriptWithABadLineWhenItIsLoaded) {
+    EXPECT_EXIT(script("key a\n# fine\nwait soon\nkey b\n"), testing::ExitedWithCode(2),
+                "^test.script:3: wait: 'soon' is not a number of milliseconds \\(0 to 10\\^12\\)\n$");
+}
+
+TEST(ScriptHostDeathTest, StopsWhenAShotCannotBeTaken) {
+    EXPECT_EXIT(
+        {
+            auto h = script("\nshot a.png\n");
+            h->wait(kForever);
+        },
+        testing::ExitedWithCode(2), "test.script:2: no screen to take a shot of");
+    EXPECT_EXIT(
+        {
+            auto h = script("shot /nonexistent/dir/a.png\n");
+            h->set_screen([](Frame& f) {
+                f.width = f.height = 1;
+                f.pixels = {0};
+            });
+            h->wait(kForever);
+        },
+        testing::ExitedWithCode(2), "test.script:1: cannot write '/nonexistent/dir/a.png': No such file or directory");
+}
+
+TEST(ScriptHost, SaysWhenTheProgramEndsBeforeTheScript) {
+    testing::internal::CaptureStderr();
+    {
+        auto h = script("key a\nwait 10\nkey b\n");
+        h->wait(kForever);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "test.script: the program ended before line 3 of the script\n");
+}
+
+TEST(ScriptHost, OpenReturnsTheInstalledHost) {
+    install(script("key a\n"));
+    Host* h = open("prog", {});
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h, current());
+    EXPECT_EQ(open("again", {}), h);
+    ASSERT_TRUE(h->wait(kForever));
+    EXPECT_EQ(drain(*h), "D:A T:a U:A");
+    install(nullptr);
+    EXPECT_EQ(current(), nullptr);
+}
+
+} // namespace
+} // namespace host

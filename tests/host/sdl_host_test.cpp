@@ -1,0 +1,202 @@
+// The SDL host on SDL's dummy video and audio drivers: no display needed, events are pushed
+// into SDL's queue as the window system would deliver them.
+#include "host/sdl_host.h"
+
+#include "describe.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+// SDL keeps what D-Bus gave it when it opened a real display, to the end of the process. The
+// suppressions need whole stacks, which the fast unwinder does not get through system libraries.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
+}
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+
+namespace host {
+namespace {
+
+using test::drain;
+
+constexpr ScreenSize kEga{640, 350, 480.0 / 350.0};
+
+class SdlHostTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL_AUDIODRIVER");
+    }
+};
+
+void push_key(Uint32 type, SDL_Scancode code, Uint16 mod = 0, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat;
+    e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+void push_text(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
+}
+
+void push_mouse(Uint32 type, int x, int y, Uint8 button = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.button = button;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+}
+
+TEST_F(SdlHostTest, RendersOnlyDamagedScreensAndBeforeBlocking) {
+    auto h = make_sdl_host("test", kEga);
+    ASSERT_NE(h, nullptr);
+    int renders = 0;
+    h->set_screen([&](Frame& f) {
+        ++renders;
+        f.width = 640;
+        f.height = 350;
+        f.pixel_aspect = kEga.pixel_aspect;
+        f.pixels.assign(640 * 350, 0x00AA00);
+    });
+    EXPECT_FALSE(h->wait(h->now() + 30'000));
+    EXPECT_EQ(renders, 1); // shown at the first wait
+    EXPECT_FALSE(h->wait(h->now() + 30'000));
+    EXPECT_EQ(renders, 1); // nothing changed
+    for (int i = 0; i < 5; ++i) h->damage();
+    Micros before = h->now();
+    EXPECT_FALSE(h->wait(before + 60'000));
+    EXPECT_EQ(renders, 2); // many damages, one render
+    EXPECT_GE(h->now(), before + 60'000);
+}
+
+TEST_F(SdlHostTest, DeliversKeysByScanCodeAndCharactersByText) {
+    auto h = make_sdl_host("test", kEga);
+    ASSERT_NE(h, nullptr);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A);
+    push_text("a");
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_A, 0, true);
+    push_text("a\xcf\x80");
+    push_key(SDL_KEYUP, SDL_SCANCODE_A);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_UP);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_KP_8);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_0);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F12);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RCTRL);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_NONUSBACKSLASH); // no place on the PC keyboard: dropped
+    ASSERT_TRUE(h->wait(kForever));
+    EXPECT_EQ(drain(*h), "D:A T:a D:A* T:a* T:\xcf\x80* U:A D:Up D:KP8 D:0 D:F12 D:RCtrl");
+}
+
+TEST_F(SdlHostTest, AltEnterIsTheHostsOwn) {
+    auto h = make_sdl_host("test", kEga);
+    ASSERT_NE(h, nullptr);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_LALT);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT, true);
+    push_key(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_LALT);
+    push_key(SDL_KEYUP, SDL_SCANCODE_LALT);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(h->wait(kForever));
+    EXPECT_EQ(drain(*h), "D:Alt U:Alt D:Enter");
+}
+
+TEST_F(SdlHostTest, MapsThePointerToFramePixels) {
+    auto h = make_sdl_host("test", kEga); // the dummy display is too small for 1280 x 960
+    ASSERT_NE(h, nullptr);
+    int w = 0, hgt = 0;
+    SDL_GetWindowSize(SDL_GetWindowFromID(1), &w, &hgt);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(hgt, 480);
+    push_mouse(SDL_MOUSEMOTION, 320, 240);
+    push_mouse(SDL_MOUSEBUTTONDOWN, 0, 479, SDL_BUTTON_LEFT);
+    push_mouse(SDL_MOUSEBUTTONUP, 639, 0, SDL_BUTTON_RIGHT);
+    push_mouse(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_X1); // not a button of ours
+    ASSERT_TRUE(h->wait(kForever));
+    EXPECT_EQ(drain(*h), "M:320,175 P:left@0,349 R:right@639,0");
+}
+
+TEST_F(SdlHostTest, TheCloseButtonSendsClose) {
+    auto h = make_sdl_host("test", kEga);
+    ASSERT_NE(h, nullptr);
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    ASSERT_TRUE(h->wait(kForever));
+    EXPECT_EQ(drain(*h), "Close");
+}
+
+// The dummy driver has no pointer: this one runs on the display when there is one.
+TEST_F(SdlHostTest, ShowsTheCursorImageItIsGiven) {
+    if (std::getenv("DISPLAY")) unsetenv("SDL_VIDEODRIVER");
+    auto h = make_sdl_host("test", {708, 487, 1.0});
+    ASSERT_NE(h, nullptr);
+    if (!SDL_GetDefaultCursor()) GTEST_SKIP() << "this video driver shows no pointer";
+    Cursor hand{16, 16, 3, 0, std::vector<std::uint8_t>(32, 0x0F), std::vector<std::uint8_t>(32, 0x03)};
+    h->set_cursor(&hand);
+    EXPECT_NE(SDL_GetCursor(), SDL_GetDefaultCursor());
+    Cursor broken = hand;
+    broken.xor_mask.resize(3);
+    h->set_cursor(&broken);
+    EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor());
+    h->set_cursor(&hand);
+    h->set_cursor(nullptr);
+    EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor());
+}
+
+TEST_F(SdlHostTest, RunsSilentWithoutASoundDevice) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    testing::internal::CaptureStderr();
+    auto h = make_sdl_host("test", kEga);
+    std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(h, nullptr);
+    EXPECT_NE(said.find(": no sound: "), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    h->tone(440, h->now());
+    EXPECT_FALSE(h->wait(h->now() + 10'000));
+}
+
+TEST(SdlHostNoDisplay, SaysWhatIsMissingAndOpensNothing) {
+    const char* saved = std::getenv("DISPLAY");
+    std::string display = saved ? saved : "";
+    const char* saved_wl = std::getenv("WAYLAND_DISPLAY");
+    std::string wayland = saved_wl ? saved_wl : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    testing::internal::CaptureStderr();
+    auto h = make_sdl_host("test", kEga);
+    std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("SDL_VIDEODRIVER");
+    if (saved) setenv("DISPLAY", display.c_str(), 1);
+    if (saved_wl) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(said, std::string(program_invocation_short_name) +
+                        ": cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+}
+
+} // namespace
+} // namespace host
