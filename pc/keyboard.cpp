@@ -112,6 +112,7 @@ void Keyboard::take(const host::Event& event) {
         if (auto code = code_for(event.key, 0)) enter(*code);
         return;
     case Type::Text:
+        if (event.repeat) return; // typed by the host's own repeat
         if (pending_) {
             const Key key = *pending_;
             pending_.reset();

@@ -167,6 +167,9 @@ TEST_F(KeyboardFixture, TheLastKeyPressedRepeatsUntilReleasedAndHostRepeatsAreIg
     Event repeat = down(Key::A, 4'000'000);
     repeat.repeat = true;
     keyboard.take(repeat);
+    Event repeated_text = text(U'a', 4'000'000);
+    repeated_text.repeat = true;
+    keyboard.take(repeated_text);
     keyboard.end_of_input();
     EXPECT_TRUE(drain().empty());
     EXPECT_FALSE(keyboard.next_repeat());
