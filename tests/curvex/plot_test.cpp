@@ -1,0 +1,123 @@
+// draw_function and setpp drawing into the stand-in's EGA page, read back with getpixel: the
+// cases a screenshot shows less directly (rejected texts, values too large for a float, the
+// ranges, the failure marks and where a run starts again).
+#include "plotter/plot.h"
+
+#include "host/host.h"
+
+#include <graphics.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The range the program passes.
+constexpr float kX1 = -6.283185308f, kX2 = 6.283185308f, kY1 = -3, kY2 = 0;
+
+class Plot : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        host::install(host::make_script_host("", "plot_test"));
+        int driver = EGA, mode = EGAHI;
+        initgraph(&driver, &mode, "");
+    }
+    void SetUp() override {
+        clearviewport();
+        _col = 1;
+        setcolor(_col);
+    }
+    static int count(unsigned colour, int left = 0, int top = 0, int right = 639,
+                     int bottom = 349) {
+        int n = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                n += getpixel(x, y) == colour;
+        return n;
+    }
+    static int drawn() { return 640 * 350 - count(0); }
+    static void both(const char* s) {
+        draw_function(s, kX1, kX2, kY1, kY2);
+        setpp(s, 40, 6.5f);
+    }
+};
+
+TEST_F(Plot, RejectedTextDrawsNothing) {
+    for (const char* s : {"", "2x", "sin", "x*-1", "-x", "x + 1"}) {
+        both(s);
+        EXPECT_EQ(drawn(), 0) << '"' << s << '"';
+    }
+}
+
+TEST_F(Plot, TextIsLeftAsItIs) {
+    char s[] = "sin(x)*cos(x)";
+    both(s);
+    EXPECT_STREQ(s, "sin(x)*cos(x)");
+    EXPECT_GT(count(1), 1000) << "both plots drawn from the whole text";
+}
+
+TEST_F(Plot, ValueTooLargeForAFloatIsOffTheBand) {
+    both("!34"); // 2.95e38: its height and its polar point do not fit in a float
+    EXPECT_EQ(drawn(), 0);
+    // 0 except for x from -1 to 1 (columns 269 to 371): one run on row 197, joined across
+    draw_function("!34*int(1/(abs(x)+1)+0.5)", kX1, kX2, kY1, kY2);
+    EXPECT_EQ(getpixel(0, 197), 12u);
+    EXPECT_EQ(count(1, 1, 197, 639, 197), 639);
+    EXPECT_EQ(drawn(), 640);
+}
+
+TEST_F(Plot, EmptyRangesDrawNothing) {
+    draw_function("x", -1, 1, 2, 2); // y2 = y1: no scale
+    draw_function("x", 1, 1, 0, 0);  // x2 = x1 gives y2 = y1
+    setpp("x", 40, 0);
+    setpp("x", 40, -1);
+    EXPECT_EQ(drawn(), 0);
+}
+
+TEST_F(Plot, TopOtherThanZeroIsUsedUnchanged) {
+    draw_function("1", kX1, kX2, 0, 2); // 175 pixels per unit
+    EXPECT_EQ(getpixel(0, 175), 12u);
+    EXPECT_EQ(count(1, 1, 175, 639, 175), 639);
+    EXPECT_EQ(count(1), 639);
+}
+
+TEST_F(Plot, FailingStretchEndsTheRunAndMarksTheTop) {
+    draw_function("sqr(x)", kX1, kX2, kY1, kY2); // fails for x <= 0, columns 0 to 320
+    for (int x = 0; x < 320; ++x)
+        EXPECT_EQ(count(14, x, 0, x, 5), 6) << x;
+    EXPECT_EQ(count(14, 0, 6, 639, 349), 0);
+    EXPECT_EQ(count(14, 322, 0, 639, 5), 0);
+    EXPECT_EQ(count(12), 1);
+    EXPECT_EQ(count(12, 320, 196, 321, 197), 1) << "the run starts again at the origin";
+    EXPECT_EQ(getcolor(), 1) << "back to the formula colour after the marks";
+}
+
+TEST_F(Plot, PolarFailureRaysStartAtThePoleAndGrowDownwards) {
+    _col = 5;
+    setcolor(_col);
+    setpp("log(0)", 40, 1.6f); // rays of 20 pixels for theta 0 to 1.6
+    EXPECT_EQ(getpixel(339, 175), 14u);
+    EXPECT_EQ(getpixel(320, 194), 14u) << "theta = pi/2 points down";
+    EXPECT_EQ(getpixel(320, 156), 0u);
+    EXPECT_EQ(getpixel(301, 175), 0u);
+    EXPECT_EQ(count(14, 0, 0, 639, 174), 0);
+    EXPECT_EQ(getcolor(), 5);
+}
+
+TEST_F(Plot, PolarPointsTurnCounterClockwise) {
+    setpp("1", 40, 0.005f); // a run of one point, at theta 0
+    EXPECT_EQ(getpixel(360, 175), 12u);
+    EXPECT_EQ(drawn(), 1);
+    // a quarter circle up to the top; the first line of the run ends on its light-red pixel
+    setpp("1", 40, 1.6f);
+    EXPECT_EQ(getpixel(360, 175), 1u);
+    EXPECT_GT(count(1, 318, 135, 322, 136), 0) << "the top";
+    EXPECT_EQ(count(1, 318, 135, 360, 175), drawn());
+    clearviewport();
+    setpp("0-1", 40, 1.6f); // negative r: the opposite side of the pole
+    EXPECT_EQ(getpixel(280, 175), 1u);
+    EXPECT_GT(count(1, 318, 214, 322, 215), 0) << "the bottom";
+    EXPECT_EQ(count(1, 280, 175, 322, 215), drawn());
+}
+
+} // namespace
