@@ -30,7 +30,7 @@ struct Bgi {
 Bgi bgi;
 
 // Every operation that needs the driver starts here.
-pc::Ega& driver() {
+pc::Ega& need_driver() {
     if (!bgi.ready) {
         std::fputs("\nBGI Error: Graphics not initialized (use 'initgraph')\n\n", stderr);
         std::exit(255);
@@ -79,14 +79,14 @@ bool image_rect(int left, int top, int right, int bottom, ImageRect& rect) {
 
 } // namespace
 
-void initgraph(int* driver_, int* mode, const char* /*path: no driver file is needed*/) {
+void initgraph(int* driver, int* mode, const char* /*path: no driver file is needed*/) {
     bgi = Bgi{};
-    if (!driver_ || !mode) return;
-    if (*driver_ == DETECT) {
-        *driver_ = EGA;
+    if (!driver || !mode) return;
+    if (*driver == DETECT) {
+        *driver = EGA;
         *mode = EGAHI;
     }
-    if (*driver_ != EGA || *mode != EGAHI) return;
+    if (*driver != EGA || *mode != EGAHI) return;
     pc::Machine& m = pc::machine();
     if (!m.host()) return;
     m.ega.reset();
@@ -102,37 +102,37 @@ void setpalette(int entry, int value) {
 }
 
 void setbkcolor(int color) {
-    pc::Ega& ega = driver();
+    pc::Ega& ega = need_driver();
     if (color < 0 || color > 15) return; // no such palette entry: no effect
     ega.set_palette(0, ega.palette(color));
 }
 
 void setcolor(int color) {
-    driver();
+    need_driver();
     bgi.colour = color;
 }
 
 int getcolor() {
-    driver();
+    need_driver();
     return bgi.colour;
 }
 
-void line(int x1, int y1, int x2, int y2) { draw(driver(), x1, y1, x2, y2); }
+void line(int x1, int y1, int x2, int y2) { draw(need_driver(), x1, y1, x2, y2); }
 
 void moveto(int x, int y) {
-    driver();
+    need_driver();
     bgi.x = x;
     bgi.y = y;
 }
 
 void lineto(int x, int y) {
-    draw(driver(), bgi.x, bgi.y, x, y);
+    draw(need_driver(), bgi.x, bgi.y, x, y);
     bgi.x = x;
     bgi.y = y;
 }
 
 void rectangle(int left, int top, int right, int bottom) {
-    pc::Ega& ega = driver();
+    pc::Ega& ega = need_driver();
     draw(ega, left, top, right, top);
     draw(ega, right, top, right, bottom);
     draw(ega, right, bottom, left, bottom);
@@ -140,37 +140,37 @@ void rectangle(int left, int top, int right, int bottom) {
 }
 
 void circle(int x, int y, int radius) {
-    pc::Ega& ega = driver();
+    pc::Ega& ega = need_driver();
     dosgfx::draw_circle(target(ega), screen_x(x), screen_y(y), radius, std::uint8_t(bgi.colour & 15));
 }
 
 void putpixel(int x, int y, int color) {
-    pc::Ega& ega = driver();
+    pc::Ega& ega = need_driver();
     target(ega).plot(screen_x(x), screen_y(y), std::uint8_t(color & 15));
 }
 
 unsigned getpixel(int x, int y) {
-    pc::Ega& ega = driver();
+    pc::Ega& ega = need_driver();
     const std::int64_t sx = screen_x(x), sy = screen_y(y);
     return on_screen(sx, sy) ? ega.get(ega.active(), int(sx), int(sy)) : 0;
 }
 
 void setfillstyle(int pattern, int color) {
-    driver();
+    need_driver();
     if (pattern != EMPTY_FILL && pattern != SOLID_FILL) return; // no other patterns
     bgi.fill_pattern = pattern;
     bgi.fill_colour = color;
 }
 
 void floodfill(int x, int y, int border) {
-    pc::Ega& ega = driver();
+    pc::Ega& ega = need_driver();
     const int fill = bgi.fill_pattern == EMPTY_FILL ? 0 : bgi.fill_colour;
     dosgfx::flood_fill(target(ega), screen_x(x), screen_y(y), std::uint8_t(fill & 15),
                        std::uint8_t(border & 15));
 }
 
 void setviewport(int left, int top, int right, int bottom, int clip) {
-    driver();
+    need_driver();
     if (left < 0 || top < 0 || right >= pc::kScreenWidth || bottom >= pc::kScreenHeight ||
         left > right || top > bottom)
         return; // not a rectangle on the screen: ignored
@@ -179,7 +179,7 @@ void setviewport(int left, int top, int right, int bottom, int clip) {
 }
 
 void clearviewport() {
-    pc::Ega& ega = driver();
+    pc::Ega& ega = need_driver();
     const Viewport& v = bgi.viewport;
     for (int y = v.top; y <= v.bottom; ++y) {
         auto row = ega.row(ega.active(), y);
@@ -190,24 +190,24 @@ void clearviewport() {
 }
 
 void setactivepage(int page) {
-    pc::Ega& ega = driver();
+    pc::Ega& ega = need_driver();
     if (page >= 0 && page < pc::kPages) ega.set_active(page);
 }
 
 void setvisualpage(int page) {
-    pc::Ega& ega = driver();
+    pc::Ega& ega = need_driver();
     if (page >= 0 && page < pc::kPages) ega.set_visual(page);
 }
 
 unsigned imagesize(int left, int top, int right, int bottom) {
-    driver();
+    need_driver();
     ImageRect rect;
     if (!image_rect(left, top, right, bottom, rect)) return 0;
     return kImageHeader + unsigned(rect.width) * unsigned(rect.height);
 }
 
 void getimage(int left, int top, int right, int bottom, void* bitmap) {
-    pc::Ega& ega = driver();
+    pc::Ega& ega = need_driver();
     ImageRect rect;
     if (!bitmap || !image_rect(left, top, right, bottom, rect)) return;
     auto* out = static_cast<std::uint8_t*>(bitmap);
@@ -225,7 +225,7 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
 }
 
 void putimage(int left, int top, const void* bitmap, int op) {
-    pc::Ega& ega = driver();
+    pc::Ega& ega = need_driver();
     if (!bitmap || (op != COPY_PUT && op != XOR_PUT)) return;
     const auto* in = static_cast<const std::uint8_t*>(bitmap);
     const int width = in[0] | in[1] << 8, height = in[2] | in[3] << 8;
