@@ -1,5 +1,6 @@
 // PC speaker and time for the DOS programs, through the host so that the script host makes
-// them deterministic.
+// them deterministic. Closing the window while the program waits ends it with exit status 0,
+// as switching off the PC would.
 #pragma once
 
 // Starts a square wave of `frequency` Hz on the speaker (0: silent); it sounds until changed
