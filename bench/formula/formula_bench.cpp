@@ -1,0 +1,262 @@
+// The formula engine against muparser and against hand-written C++, evaluating the plotter's
+// 640 Cartesian samples (x = i * xstep + x1 in float, x from -6.283185308 to 6.283185308).
+//
+// The hand-written functions follow the engine's rules to the letter (a float after every
+// operation, the same domain checks), so they give the same floats and the same errors and
+// show what the tree walk costs; before timing, every sample is checked to agree. muparser
+// computes in double throughout and has no domain errors, so its results are only compared.
+//
+// Also timed: building the tree of each formula, and building the worst texts of 4096 bytes.
+// At the end a table gives ns per evaluation and the ratios.
+#include "plotter/fragment.h"
+
+#include <benchmark/benchmark.h>
+#include <muParser.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const float x1 = -6.283185308f;
+const float x2 = 6.283185308f;
+
+std::vector<float> samples() {
+    float xstep = (x2 - x1) / 640;
+    std::vector<float> xs;
+    for (int i = 0; i < 640; i++)
+        xs.push_back(static_cast<float>(i) * xstep + x1);
+    return xs;
+}
+const std::vector<float> xs = samples();
+
+// The engine's rules, by hand. err is raised as calculus_err would be.
+float fail(int& err) {
+    err = 1;
+    return 0;
+}
+float power(float a, float b, int& err) {
+    if (b * std::log10(std::fabs(a) + 5e-05) > 33 || (a == 0 && b == 0) ||
+        (a < 0 && std::floor(b) != b))
+        return fail(err);
+    return static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
+}
+float divide(float a, float b, int& err) {
+    return std::fabs(b) < 5e-05 ? fail(err) : a / b;
+}
+float fsin(float v) {
+    return static_cast<float>(std::sin(static_cast<double>(v)));
+}
+float fcos(float v) {
+    return static_cast<float>(std::cos(static_cast<double>(v)));
+}
+
+struct Formula {
+    const char* text;   // for the engine
+    const char* mutext; // for muparser
+    float (*native)(float x, int& err);
+};
+
+const Formula formulas[] = {
+    {"sin(x)*cos(x)", "sin(x)*cos(x)", [](float x, int&) { return fsin(x) * fcos(x); }},
+    {"x^3", "x^3", [](float x, int& err) { return power(x, 3, err); }},
+    {"(x+1)/(x-1)", "(x+1)/(x-1)", [](float x, int& err) { return divide(x + 1, x - 1, err); }},
+    {"sqr(abs(x))*exp(0-x/4)", "sqrt(abs(x))*exp(0-x/4)",
+     [](float x, int& err) {
+         float a = std::fabs(x);
+         float s = a <= 0 ? fail(err) : static_cast<float>(std::sqrt(static_cast<double>(a)));
+         float e = 0 - divide(x, 4, err);
+         float ex = e > 33 || e == 0 ? fail(err) : static_cast<float>(std::exp(double(e)));
+         return s * ex;
+     }},
+    {"sin(sin(sin(x)))", "sin(sin(sin(x)))", [](float x, int&) { return fsin(fsin(fsin(x))); }},
+    {"2*x+3*x^2-4*x^3+x^4/5", "2*x+3*x^2-4*x^3+x^4/5",
+     [](float x, int& err) {
+         float a = 2 * x;
+         float b = 3 * power(x, 2, err);
+         float c = 4 * power(x, 3, err);
+         float d = divide(power(x, 4, err), 5, err);
+         return a + b - c + d;
+     }},
+    {"log(x)", "log(x)",
+     [](float x, int& err) {
+         return x <= 5e-05 ? fail(err) : static_cast<float>(std::log(static_cast<double>(x)));
+     }},
+};
+
+// A tree built from a copy of the text, as the plotter builds it.
+struct Tree {
+    std::string text;
+    MainFragment root;
+    explicit Tree(std::string s) : text(std::move(s)), root((calculus_err = 0, text.data())) {}
+};
+
+void engine(benchmark::State& state, const Formula* f) {
+    Tree tree(f->text);
+    for (auto _ : state)
+        for (float x : xs) {
+            setxxx(x);
+            calculus_err = 0;
+            benchmark::DoNotOptimize(tree.root.returnvalue());
+            benchmark::DoNotOptimize(calculus_err);
+        }
+    state.counters["eval"] = benchmark::Counter(static_cast<double>(xs.size()),
+                                                benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
+}
+
+void muparser(benchmark::State& state, const Formula* f) {
+    double x = 0;
+    mu::Parser parser;
+    parser.DefineVar("x", &x);
+    parser.SetExpr(f->mutext);
+    for (auto _ : state)
+        for (float v : xs) {
+            x = v;
+            benchmark::DoNotOptimize(parser.Eval());
+        }
+    state.counters["eval"] = benchmark::Counter(static_cast<double>(xs.size()),
+                                                benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
+}
+
+void native(benchmark::State& state, const Formula* f) {
+    for (auto _ : state)
+        for (float x : xs) {
+            int err = 0;
+            benchmark::DoNotOptimize(f->native(x, err));
+            benchmark::DoNotOptimize(err);
+        }
+    state.counters["eval"] = benchmark::Counter(static_cast<double>(xs.size()),
+                                                benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
+}
+
+void build(benchmark::State& state, std::string text) {
+    std::string copy = text;
+    for (auto _ : state) {
+        copy.assign(text);
+        calculus_err = 0;
+        MainFragment root(copy.data());
+        benchmark::DoNotOptimize(calculus_err);
+    }
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; i++)
+        out += s;
+    return out;
+}
+
+// Texts of 4096 bytes or just under, shaped to make the building work hardest: as deep as
+// possible, as long a sum as possible, or deep with an operator to find at every level.
+const std::pair<const char*, std::string> worst[] = {
+    {"open parens", repeat("(", 4095) + "x"},
+    {"balanced parens", repeat("(", 2047) + "x" + repeat(")", 2048)},
+    {"signed groups", repeat("(-", 2047) + "x"},
+    {"long sum", repeat("x+", 2047) + "x"},
+    {"long power", repeat("x^", 2047) + "x"},
+    {"nested sums", repeat("(x+", 1365) + "x"},
+    {"nested powers", repeat("x^(", 1365) + "x"},
+    {"nested sin()", repeat("sin(", 1023) + "x"},
+    {"nested sin", repeat("sin", 1365) + "x"},
+    {"factorials", repeat("!", 4095) + "1"},
+};
+
+// Whether the engine gives the hand-written results on every sample; prints the comparison
+// with muparser.
+bool check() {
+    bool same = true;
+    printf("%-24s %10s %12s %12s\n", "formula", "errors", "vs native", "vs muparser");
+    for (const Formula& f : formulas) {
+        Tree tree(f.text);
+        if (calculus_err) {
+            printf("%s: rejected\n", f.text);
+            return false;
+        }
+        double mx = 0;
+        mu::Parser parser;
+        parser.DefineVar("x", &mx);
+        parser.SetExpr(f.mutext);
+        int errors = 0, differ = 0;
+        double worstdiff = 0;
+        for (float x : xs) {
+            setxxx(x);
+            calculus_err = 0;
+            float y = tree.root.returnvalue();
+            int err = 0;
+            float n = f.native(x, err);
+            if (err != calculus_err || (!err && std::memcmp(&y, &n, sizeof y) != 0))
+                differ++;
+            mx = x;
+            double m = parser.Eval();
+            if (calculus_err) {
+                errors++;
+            } else if (std::isfinite(m) && m != 0) {
+                worstdiff = std::fmax(worstdiff, std::fabs((y - m) / m));
+            }
+        }
+        printf("%-24s %10d %12s %12.2g\n", f.text, errors,
+               differ ? (std::to_string(differ) + " differ").c_str() : "same", worstdiff);
+        same = same && differ == 0;
+    }
+    printf("(vs muparser: the largest relative difference where both have a value)\n\n");
+    return same;
+}
+
+// Keeps each run's time per evaluation and prints the ratios at the end.
+class Table : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            auto it = run.counters.find("eval");
+            if (it != run.counters.end())
+                ns[run.benchmark_name()] = it->second.value * 1e9;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        printf("\n%-24s %10s %10s %10s %12s %12s\n", "ns per evaluation", "engine", "muparser",
+               "native", "/ muparser", "/ native");
+        for (const Formula& f : formulas) {
+            double e = ns["eval/engine/" + std::string(f.text)];
+            double m = ns["eval/muparser/" + std::string(f.text)];
+            double n = ns["eval/native/" + std::string(f.text)];
+            printf("%-24s %10.2f %10.2f %10.2f %12.2f %12.2f\n", f.text, e, m, n, e / m, e / n);
+        }
+    }
+
+  private:
+    std::map<std::string, double> ns;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!check()) {
+        fprintf(stderr, "formula_bench: the engine and the hand-written functions disagree\n");
+        return 1;
+    }
+    for (const Formula& f : formulas) {
+        benchmark::RegisterBenchmark(("eval/engine/" + std::string(f.text)).c_str(), engine, &f);
+        benchmark::RegisterBenchmark(("eval/muparser/" + std::string(f.text)).c_str(), muparser,
+                                     &f);
+        benchmark::RegisterBenchmark(("eval/native/" + std::string(f.text)).c_str(), native, &f);
+    }
+    for (const Formula& f : formulas)
+        benchmark::RegisterBenchmark(("build/" + std::string(f.text)).c_str(), build,
+                                     std::string(f.text));
+    for (const auto& [name, text] : worst)
+        benchmark::RegisterBenchmark(("build4096/" + std::string(name)).c_str(), build, text)
+            ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    Table table;
+    benchmark::RunSpecifiedBenchmarks(&table);
+    benchmark::Shutdown();
+    return 0;
+}
