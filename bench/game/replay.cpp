@@ -19,7 +19,8 @@ namespace {
 
 // Ten minutes of play: every 20 s the gun runs right and left, shots are fired with Ctrl held
 // and with Ctrl+arrows, and the fall speed is changed.
-std::string ten_minute_script() {
+// The last line takes a screenshot into `proof`, which shows that the game ran to the end.
+std::string ten_minute_script(const std::string& proof) {
     std::string s = "# ten minutes of skyrook\n";
     for (int cycle = 0; cycle < 30; cycle++) {
         s += "hold Right\nwait 1500\nrelease Right\n";
@@ -31,7 +32,7 @@ std::string ten_minute_script() {
         s += "key Down\nwait 5000\n";
         s += "hold Ctrl\nwait 4000\nrelease Ctrl\n";
     }
-    return s;
+    return s + "shot " + proof + "\n";
 }
 
 struct Run {
@@ -65,23 +66,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [runs >= 1]\n", argv[0]);
         return 2;
     }
-    auto script = std::filesystem::temp_directory_path() /
-                  ("skyrook_ten_minutes_" + std::to_string(getpid()) + ".txt");
-    std::ofstream(script) << ten_minute_script();
+    namespace fs = std::filesystem;
+    const std::string stem = "skyrook_ten_minutes_" + std::to_string(getpid());
+    const fs::path script = fs::temp_directory_path() / (stem + ".txt");
+    const fs::path proof = fs::temp_directory_path() / (stem + ".png");
+    std::ofstream(script) << ten_minute_script(proof.string());
     std::vector<double> times;
     long rss = 0;
     for (int i = 0; i < runs; i++) {
         Run r = run_once(SKYROOK_BIN, script.string());
-        if (r.status != 0) {
-            std::fprintf(stderr, "skyrook ended with status %d\n", r.status);
-            std::filesystem::remove(script);
+        bool ran_to_the_end = fs::remove(proof);
+        if (r.status != 0 || !ran_to_the_end) {
+            std::fprintf(stderr, "skyrook ended with status %d%s\n", r.status,
+                         ran_to_the_end ? "" : " before the end of the script");
+            fs::remove(script);
             return 1;
         }
         std::printf("run %d: %.3f s wall, peak RSS %ld KiB\n", i + 1, r.seconds, r.max_rss_kib);
         times.push_back(r.seconds);
         rss = std::max(rss, r.max_rss_kib);
     }
-    std::filesystem::remove(script);
+    fs::remove(script);
     std::sort(times.begin(), times.end());
     double median = times[times.size() / 2];
     std::printf("ten-minute game: median %.3f s wall (%.0fx real time, target < 2 s), "
