@@ -134,7 +134,7 @@ std::string class_of(const Id& id)
         case 0x83: return "LISTBOX";
         case 0x84: return "SCROLLBAR";
         case 0x85: return "COMBOBOX";
-        default: return "#" + std::to_string(id.number);
+        default: return ordinal_name(id.number);
         }
     }
     std::string s = narrow(id.text);
@@ -179,6 +179,13 @@ bool parse_items(Reader& r, std::vector<MenuItem>& out, int depth, std::string& 
 }
 
 } // namespace
+
+std::string ordinal_name(unsigned n)
+{
+    std::string s = std::to_string(n);
+    s.insert(s.begin(), '#');
+    return s;
+}
 
 Id from_name(LPCSTR name)
 {
@@ -311,8 +318,8 @@ std::optional<DialogTemplate> parse_dialog(std::span<const std::uint8_t> data, s
     t.cy = r.sword();
     const Id menu = r.sz_or_ord();
     const Id cls = r.sz_or_ord();
-    t.menu = menu.ordinal ? "#" + std::to_string(menu.number) : narrow(menu.text);
-    t.class_name = cls.ordinal ? "#" + std::to_string(cls.number) : narrow(cls.text);
+    t.menu = menu.ordinal ? ordinal_name(menu.number) : narrow(menu.text);
+    t.class_name = cls.ordinal ? ordinal_name(cls.number) : narrow(cls.text);
     t.caption = narrow(r.wstring());
     if (t.style & DS_SETFONT) {
         t.point_size = r.word();
@@ -330,7 +337,7 @@ std::optional<DialogTemplate> parse_dialog(std::span<const std::uint8_t> data, s
         item.id = static_cast<short>(r.word());
         item.class_name = class_of(r.sz_or_ord());
         const Id text = r.sz_or_ord();
-        item.text = text.ordinal ? "#" + std::to_string(text.number) : narrow(text.text);
+        item.text = text.ordinal ? ordinal_name(text.number) : narrow(text.text);
         r.skip(r.word()); // creation data
         t.items.push_back(std::move(item));
     }

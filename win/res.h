@@ -26,6 +26,8 @@ struct Id {
 };
 // A name as a program passes it: MAKEINTRESOURCE(n), "#n", or text.
 Id from_name(LPCSTR name);
+// "#n", the text form of ordinal n.
+std::string ordinal_name(unsigned n);
 bool same(const Id& a, const Id& b);
 
 struct Entry {

@@ -5,3 +5,4 @@
 #include "win_types.h"
 #include "win_base.h"
 #include "win_gdi.h"
+#include "win_user.h"

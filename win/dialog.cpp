@@ -1,0 +1,120 @@
+// Modeless dialogs from DIALOG templates, the dialog manager's default handling and
+// IsDialogMessageA.
+#include <cstdio>
+
+#include "win/metrics.h"
+#include "win/res.h"
+#include "win/user.h"
+
+namespace win::user {
+
+LRESULT CALLBACK dialog_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    Window* w = find(hwnd);
+    if (w && w->dlgproc && w->dlgproc(hwnd, msg, wp, lp))
+        return msg == WM_INITDIALOG ? TRUE : 0;
+    switch (msg) {
+    case WM_CLOSE:
+        // The close box and the system menu's Close cancel the dialog.
+        send(hwnd, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    default: return DefWindowProcA(hwnd, msg, wp, lp);
+    }
+}
+
+} // namespace win::user
+
+using namespace win;
+using namespace win::user;
+
+HWND WINAPI CreateDialogParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
+                               LPARAM dwInitParam)
+{
+    if (!lpTemplateName)
+        return nullptr;
+    const res::Entry* e = res::find(res::kDialog, res::from_name(lpTemplateName));
+    if (!e) {
+        std::fprintf(stderr, "CreateDialogParamA: no dialog resource %s\n",
+                     IS_INTRESOURCE(lpTemplateName)
+                         ? std::to_string(reinterpret_cast<UINT_PTR>(lpTemplateName)).c_str()
+                         : lpTemplateName);
+        return nullptr;
+    }
+    std::string error;
+    const auto t = res::parse_dialog(e->data, error);
+    if (!t) {
+        std::fprintf(stderr, "CreateDialogParamA: %s\n", error.c_str());
+        return nullptr;
+    }
+    for (const res::DialogItem& item : t->items)
+        if (item.class_name != "STATIC" && item.class_name != "SCROLLBAR") {
+            std::fprintf(stderr, "CreateDialogParamA: controls of class %s are not available\n",
+                         item.class_name.c_str());
+            return nullptr;
+        }
+    using namespace win::metrics;
+    // The template gives the client area; the window adds its frame and caption.
+    Window probe;
+    probe.style = t->style;
+    probe.parent = hWndParent;
+    const RECT o = client_offsets(probe);
+    const DWORD style = t->style & ~WS_VISIBLE;
+    const HWND dlg = CreateWindowExA(t->exstyle, "#32770", t->caption.c_str(), style, t->x * kDluX, t->y * kDluY,
+                                     t->cx * kDluX + o.left + o.right, t->cy * kDluY + o.top + o.bottom,
+                                     hWndParent, nullptr, nullptr, nullptr);
+    Window* w = find(dlg);
+    if (!w)
+        return nullptr;
+    w->dlgproc = lpDialogFunc;
+    for (const res::DialogItem& item : t->items)
+        CreateWindowExA(item.exstyle, item.class_name.c_str(), item.text.c_str(), item.style | WS_CHILD,
+                        item.x * kDluX, item.y * kDluY, item.cx * kDluX, item.cy * kDluY, dlg,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), nullptr, nullptr);
+    send(dlg, WM_INITDIALOG, 0, dwInitParam);
+    if (!find(dlg))
+        return nullptr;
+    // A new dialog takes the keys, as the user has just asked for it.
+    set_focus(dlg);
+    if (t->style & WS_VISIBLE) {
+        ShowWindow(dlg, SW_SHOW);
+        if (Window* d = find(dlg))
+            d->frame_dirty = true;
+    }
+    return find(dlg) ? dlg : nullptr;
+}
+
+BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg)
+{
+    if (!lpMsg || !find(hDlg) || !lpMsg->hwnd || !is_descendant(lpMsg->hwnd, hDlg))
+        return FALSE;
+    switch (lpMsg->message) {
+    case WM_KEYDOWN:
+        if (lpMsg->wParam == static_cast<WPARAM>(VK_ESCAPE))
+            send(hDlg, WM_COMMAND, IDCANCEL, 0);
+        else if (lpMsg->wParam == static_cast<WPARAM>(VK_RETURN))
+            send(hDlg, WM_COMMAND, IDOK, 0);
+        return TRUE; // a dialog with the focus takes every key
+    case WM_KEYUP:
+    case WM_CHAR: return TRUE;
+    default:
+        DispatchMessageA(lpMsg);
+        return TRUE;
+    }
+}
+
+HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem)
+{
+    const Window* d = find(hDlg);
+    if (!d)
+        return nullptr;
+    for (HWND k : d->children)
+        if (const Window* c = find(k); c && c->id == nIDDlgItem)
+            return k;
+    return nullptr;
+}
+
+int WINAPI GetDlgCtrlID(HWND hWnd)
+{
+    const Window* w = find(hWnd);
+    return w && w->parent ? w->id : 0;
+}

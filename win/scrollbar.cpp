@@ -1,0 +1,155 @@
+#include "win/scrollbar.h"
+
+#include <algorithm>
+
+#include "win_user.h"
+
+namespace win {
+
+void ScrollBar::resize(int width, int height, bool vertical)
+{
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    vertical_ = vertical;
+}
+
+void ScrollBar::set_range(int min, int max)
+{
+    min_ = std::min(min, max);
+    max_ = std::max(min, max);
+    pos_ = std::clamp(pos_, min_, max_);
+}
+
+int ScrollBar::set_pos(int pos)
+{
+    const int old = pos_;
+    pos_ = std::clamp(pos, min_, max_);
+    return old;
+}
+
+ScrollBar::Layout ScrollBar::layout() const
+{
+    Layout l;
+    l.length = vertical_ ? height_ : width_;
+    l.breadth = vertical_ ? width_ : height_;
+    // Square arrow buttons, unless the bar is too short for two of them.
+    l.arrow = std::min(l.breadth, l.length / 2);
+    l.track_begin = l.arrow;
+    l.track_end = l.length - l.arrow;
+    const int track = l.track_end - l.track_begin;
+    l.thumb_len = track > l.breadth ? l.breadth : 0; // a square thumb, when it fits with room to move
+    if (l.thumb_len)
+        l.thumb_begin = thumb_begin_for(held_ == Part::Thumb ? track_pos_ : pos_, l);
+    return l;
+}
+
+int ScrollBar::thumb_begin_for(int pos, const Layout& l) const
+{
+    const int travel = l.track_end - l.track_begin - l.thumb_len;
+    if (max_ == min_ || travel <= 0)
+        return l.track_begin;
+    return l.track_begin + static_cast<int>(static_cast<long long>(pos - min_) * travel / (max_ - min_));
+}
+
+int ScrollBar::pos_for_thumb(int begin, const Layout& l) const
+{
+    const int travel = l.track_end - l.track_begin - l.thumb_len;
+    if (travel <= 0)
+        return min_;
+    const int offset = std::clamp(begin - l.track_begin, 0, travel);
+    return min_ + static_cast<int>((static_cast<long long>(offset) * (max_ - min_) + travel / 2) / travel);
+}
+
+ScrollBar::Part ScrollBar::hit(int x, int y) const
+{
+    const Layout l = layout();
+    const int a = along(x, y), c = across(x, y);
+    if (c < 0 || c >= l.breadth || a < 0 || a >= l.length)
+        return Part::None;
+    if (a < l.track_begin)
+        return Part::LineLeft;
+    if (a >= l.track_end)
+        return Part::LineRight;
+    if (l.thumb_len == 0)
+        return Part::None;
+    if (a < l.thumb_begin)
+        return Part::PageLeft;
+    if (a >= l.thumb_begin + l.thumb_len)
+        return Part::PageRight;
+    return Part::Thumb;
+}
+
+int ScrollBar::request(Part p) const
+{
+    switch (p) {
+    case Part::LineLeft: return SB_LINELEFT;
+    case Part::LineRight: return SB_LINERIGHT;
+    case Part::PageLeft: return SB_PAGELEFT;
+    case Part::PageRight: return SB_PAGERIGHT;
+    default: return SB_ENDSCROLL;
+    }
+}
+
+bool ScrollBar::press(int x, int y, const Notify& notify)
+{
+    if (held_ != Part::None)
+        return false;
+    const Part p = hit(x, y);
+    if (p == Part::None)
+        return false;
+    held_ = p;
+    px_ = x;
+    py_ = y;
+    if (p == Part::Thumb) {
+        grab_ = along(x, y) - layout().thumb_begin;
+        track_pos_ = pos_;
+        notify(SB_THUMBTRACK, track_pos_);
+    } else {
+        notify(request(p), pos_);
+    }
+    return true;
+}
+
+void ScrollBar::move(int x, int y, const Notify& notify)
+{
+    if (held_ == Part::None)
+        return;
+    px_ = x;
+    py_ = y;
+    if (held_ == Part::Thumb) {
+        track_pos_ = pos_for_thumb(along(x, y) - grab_, layout());
+        notify(SB_THUMBTRACK, track_pos_);
+    }
+}
+
+void ScrollBar::release(int x, int y, const Notify& notify)
+{
+    if (held_ == Part::None)
+        return;
+    px_ = x;
+    py_ = y;
+    const Part was = held_;
+    const int tracked = track_pos_;
+    held_ = Part::None;
+    if (was == Part::Thumb)
+        notify(SB_THUMBPOSITION, tracked);
+    notify(SB_ENDSCROLL, pos_);
+}
+
+bool ScrollBar::held_shown() const
+{
+    if (held_ == Part::None || held_ == Part::Thumb)
+        return held_ == Part::Thumb;
+    return hit(px_, py_) == held_;
+}
+
+void ScrollBar::repeat(const Notify& notify)
+{
+    if (!repeats())
+        return;
+    // A page request repeats only while the thumb has not yet reached the pointer.
+    if (hit(px_, py_) == held_)
+        notify(request(held_), pos_);
+}
+
+} // namespace win
