@@ -1,3 +1,4 @@
+// The graph and the polar curve of a formula, point by point, in runs.
 #include "plot.h"
 
 #include "fragment.h"
@@ -20,7 +21,7 @@ typedef long double real;
 // Stores the result of a step. A value too large for a float cannot lie on the band, so the
 // caller takes the point as off the band.
 static bool store(real v, float& f) {
-    if (!(fabsl(v) <= FLT_MAX))
+    if (!(std::fabs(v) <= FLT_MAX))
         return false;
     f = static_cast<float>(v);
     return true;
@@ -82,7 +83,8 @@ void draw_function(const char* s, float x1, float x2, float y1, float y2) {
         } else {
             line(static_cast<int>(i), row(j), static_cast<int>(li), row(lj));
         }
-        // on to the next column; the next line stands in it, from its point up to this height
+        // on to the next column: the next joining line stands in it, from the next point to
+        // this one's height
         i = std::floor(i) + 1;
         li = i;
         lj = j;
@@ -108,7 +110,7 @@ void setpp(const char* s, float quotient, float MaxTet) {
         i = static_cast<float>(std::cos(static_cast<double>(tet)) * static_cast<real>(quotient));
         j = static_cast<float>(std::sin(static_cast<double>(tet)) * static_cast<real>(quotient));
         if (calculus_err) {
-            // a ray from the pole, half as long as one unit of r
+            // a ray from the pole, half a unit of r long
             setcolor(14);
             line(X_ORIG, Y_ORIG, static_cast<int>(static_cast<real>(i) / 2 + X_ORIG),
                  static_cast<int>(static_cast<real>(j) / 2 + Y_ORIG));
