@@ -87,13 +87,14 @@ Shot load(const fs::path& file) {
     return shot;
 }
 
-// One run of curvex on a script, in a directory of its own where its files land.
+// One run of curvex on a script, in a directory of its own where its files land; the
+// directory is kept when the test fails, for a look at the screenshots.
 struct Session {
     fs::path dir;
     int status = -1;
 
     Session(const std::string& name, const std::string& script)
-        : dir(fs::path(testing::TempDir()) / ("curvex_" + name)) {
+        : dir(fs::path(testing::TempDir()) / ("curvex_" + name + "_" + std::to_string(getpid()))) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         std::ofstream(dir / "play.txt") << script;
@@ -107,6 +108,13 @@ struct Session {
         if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
             status = WEXITSTATUS(wstatus);
     }
+    ~Session() {
+        if (!testing::Test::HasFailure())
+            fs::remove_all(dir);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
     Shot shot(const std::string& file) const {
         Shot s = load(dir / file);
         EXPECT_EQ(s.width, 640);
