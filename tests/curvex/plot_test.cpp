@@ -120,4 +120,13 @@ TEST_F(Plot, PolarPointsTurnCounterClockwise) {
     EXPECT_EQ(count(1, 280, 175, 322, 215), drawn());
 }
 
+TEST_F(Plot, SixteenthFormulaDrawsItsLinesInTheBackgroundColour) {
+    _col = 16; // only the low four bits count: colour 0
+    setcolor(_col);
+    both("sqr(x)");
+    EXPECT_EQ(count(12), 1) << "the run's first pixel still shows";
+    EXPECT_EQ(count(14, 0, 0, 319, 5), 320 * 6) << "and so do the failure marks";
+    EXPECT_EQ(drawn(), count(12) + count(14));
+}
+
 } // namespace
