@@ -225,6 +225,23 @@ TEST_F(Keyctrl, IdlePassesTakeFiveMillisecondsAndPaceTheAircraft) {
     EXPECT_EQ(test_host().now() - start, 380 * 5000);
 }
 
+TEST_F(Keyctrl, EveryUpdateStepRunsTheContactTestWithoutAKey) {
+    draw_gun();
+    inuseairs = 1;
+    usedair[0][AIR_TYPE] = 6; // the yellow block, falling onto the gun
+    usedair[0][AIR_X] = 90;
+    usedair[0][AIR_Y] = 230;
+    usedair[0][AIR_LIVES] = 300;
+    xor_put(mvs[6].air, 90, 230);
+    numofsound = 199;
+    const host::Micros start = test_host().now();
+    keyctrl_pass();
+    EXPECT_EQ(usedair[0][AIR_Y], 233);
+    EXPECT_EQ(test_host().now() - start, 200000 + 5000) << "contact pause, then the idle wait";
+    EXPECT_EQ(vertp, 100.0f);
+    EXPECT_EQ(keypress, 0);
+}
+
 TEST_F(Keyctrl, IdleToneAtFiftyHundredAndHundredFifty) {
     draw_gun();
     const host::Micros start = test_host().now();
