@@ -405,11 +405,18 @@ std::optional<UINT> Tracker::key(int vk)
     if (!std::isalnum(static_cast<unsigned char>(ch)))
         return std::nullopt;
     if (const Menu* p = popup_menu()) {
+        // A mnemonic of one item chooses it; one that several items share moves the
+        // highlight to the next of them, and Enter chooses.
+        std::vector<int> matches;
         for (std::size_t i = 0; i < p->items.size(); ++i)
-            if (same_letter(mnemonic(p->items[i].text), ch)) {
-                item_ = static_cast<int>(i);
-                return choose(item_);
-            }
+            if (same_letter(mnemonic(p->items[i].text), ch))
+                matches.push_back(static_cast<int>(i));
+        if (matches.size() == 1)
+            return choose(matches.front());
+        if (!matches.empty()) {
+            const auto next = std::upper_bound(matches.begin(), matches.end(), item_);
+            item_ = next == matches.end() ? matches.front() : *next;
+        }
         return std::nullopt;
     }
     for (int i = 0; i < n; ++i)

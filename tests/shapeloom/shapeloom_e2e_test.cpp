@@ -1,0 +1,232 @@
+// shapeloom end to end: each test plays a script with the real program on the script host and
+// compares its screenshots pixel by pixel with what the program's own primitives draw on an
+// off-screen surface of the client area's size (692 x 434).
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "draw/epolygon.h"
+#include "draw/raster.h"
+#include "win/dc.h"
+#include "win/surface.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 692, kHeight = 434;
+constexpr std::uint32_t kStartColour = 0x646464; // dcol at start-up, COLORREF
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels; // 0x00RRGGBB
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Image read_png(const fs::path& path)
+{
+    Image img;
+    png_image p{};
+    p.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&p, path.c_str()))
+        return img;
+    p.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(p));
+    if (!png_image_finish_read(&p, nullptr, rgb.data(), 0, nullptr))
+        return img;
+    img.width = static_cast<int>(p.width);
+    img.height = static_cast<int>(p.height);
+    img.pixels.resize(static_cast<std::size_t>(img.width) * img.height);
+    for (std::size_t i = 0; i < img.pixels.size(); ++i)
+        img.pixels[i] = (std::uint32_t{rgb[3 * i]} << 16) | (std::uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
+    return img;
+}
+
+// A run of the program in a directory of its own: the script, its shots, the exit status.
+class Playback {
+public:
+    explicit Playback(const std::string& script)
+    {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() / ("shapeloom_e2e_" + std::to_string(::getpid())) / info->name();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        std::ofstream(dir_ / "script.txt") << script;
+        const std::string cmd = "cd '" + dir_.string() + "' && RETRO_PLAYBACK=script.txt '" SHAPELOOM_BIN
+                                "' >out.txt 2>&1";
+        const int rc = std::system(cmd.c_str());
+        status_ = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+    ~Playback() { fs::remove_all(dir_); }
+
+    int status() const { return status_; }
+    Image shot(const std::string& name) const { return read_png(dir_ / name); }
+    std::string output() const
+    {
+        std::ifstream in(dir_ / "out.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    fs::path dir_;
+    int status_ = -1;
+};
+
+// The expected screen: the client area's black background and what the test draws on it with
+// the program's primitives, through the same ps1 and col they use in the program.
+class Expected {
+public:
+    Expected() : surface_(kWidth, kHeight, 0), dc_(surface_, {0, 0, kWidth, kHeight}) { ps1.hdc = dc_.handle(); }
+    void colour(std::uint32_t c) { col = c; }
+    void xor_mode() { SetROP2(ps1.hdc, R2_XORPEN); }
+    void copy_mode() { SetROP2(ps1.hdc, R2_COPYPEN); }
+    const win::Surface& surface() const { return surface_; }
+
+private:
+    win::Surface surface_;
+    win::Dc dc_;
+};
+
+// Compares the shot with the expected surface within [x0, x1) x [y0, y1) (default: all),
+// reporting the first differences.
+void expect_screen(const Image& shot, const Expected& want, RECT area = {0, 0, kWidth, kHeight})
+{
+    ASSERT_EQ(shot.width, kWidth);
+    ASSERT_EQ(shot.height, kHeight);
+    int bad = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const std::uint32_t got = shot.at(x, y), exp = want.surface().at(x, y);
+            if (got != exp && ++bad <= 5)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << got << ", expected " << exp;
+        }
+    EXPECT_EQ(bad, 0) << "pixels differ";
+}
+
+std::string click(int x, int y)
+{
+    return "move " + std::to_string(x) + " " + std::to_string(y) + "\npress left\nrelease left\n";
+}
+
+TEST(Shapes, CircleEllipseAndLineByPressMoveRelease)
+{
+    // Each drag passes an intermediate position, whose rubber band must leave no trace.
+    Playback run("key F3\nmove 200 150\npress left\nmove 215 170\nmove 230 190\nrelease left\nshot circle.png\n"
+            "key F4\nmove 400 200\npress left\nmove 410 260\nmove 430 240\nrelease left\nshot ellipse.png\n"
+            "key F2\nmove 100 300\npress left\nmove 180 320\nmove 160 380\nrelease left\nshot line.png\n");
+    ASSERT_EQ(run.status(), 0) << run.output();
+    Expected want;
+    want.colour(kStartColour);
+    drawcircle(200, 150, 50); // a drag of (30, 40): radius 50
+    expect_screen(run.shot("circle.png"), want);
+    drawellipse(400, 200, 30, 40);
+    expect_screen(run.shot("ellipse.png"), want);
+    drawline(100, 300, 160, 380);
+    expect_screen(run.shot("line.png"), want);
+}
+
+TEST(Shapes, ShiftHeldAtReleaseCancels)
+{
+    Playback run("key F3\nmove 100 100\npress left\nmove 130 140\nhold Shift\nrelease left\nrelease Shift\n"
+            "move 200 200\nshot cancelled.png\n");
+    ASSERT_EQ(run.status(), 0) << run.output();
+    expect_screen(run.shot("cancelled.png"), Expected{});
+}
+
+TEST(Shapes, EnterMoveEnterDrawsWithoutTheButton)
+{
+    Playback run("key F2\nmove 50 50\nkey Enter\nmove 90 70\nmove 120 90\nkey Enter\nshot line.png\n");
+    ASSERT_EQ(run.status(), 0) << run.output();
+    Expected want;
+    want.colour(kStartColour);
+    drawline(50, 50, 120, 90);
+    expect_screen(run.shot("line.png"), want);
+}
+
+// Draws polygon points as the program's outline does: once, in exclusive-or mode.
+void xor_polygon(Expected& want, std::initializer_list<Epoint> pts, std::uint32_t c)
+{
+    Epolygon p(static_cast<int>(pts.size()));
+    int i = 0;
+    for (const Epoint& e : pts)
+        p.pnts[i++] = e;
+    want.colour(c);
+    want.xor_mode();
+    drawpolygon(p);
+    want.copy_mode();
+}
+
+TEST(Polygons, ThreeClicksInFirstPolygonModeShowATriangle)
+{
+    // 1st Polygon chosen with the mouse from the menu bar: Draw, then its fifth row.
+    Playback run("move 20 -10\npress left\nrelease left\nmove 40 87\npress left\nrelease left\n" + click(100, 100) +
+            click(200, 110) + click(150, 220) + "shot triangle.png\n");
+    ASSERT_EQ(run.status(), 0) << run.output();
+    Expected want;
+    xor_polygon(want, {{100, 100}, {200, 110}, {150, 220}}, kStartColour);
+    expect_screen(run.shot("triangle.png"), want);
+}
+
+TEST(Polygons, PlayMorphsTheFirstOntoTheSecondAndAlternates)
+{
+    const std::string first = click(100, 100) + click(200, 100) + click(150, 200);
+    const std::string second = click(400, 300) + click(500, 320) + click(450, 400);
+    // Keyboard access: Alt+D opens Draw, the digit chooses the item; the right button ends
+    // each entry so that Play is enabled again. Play shares its mnemonic with Ellipse: the
+    // first P highlights Ellipse, the second Play, and Enter chooses it.
+    Playback run("key Alt+D\nkey 1\n" + first + "press right\nrelease right\nkey Alt+D\nkey 2\n" + second +
+            "press right\nrelease right\nshot both.png\nkey Alt+D\nkey P\nkey P\nkey Enter\nwait 2000\nshot after1.png\n"
+            "key Alt+D\nkey P\nkey P\nkey Enter\nwait 2000\nshot after2.png\n");
+    ASSERT_EQ(run.status(), 0) << run.output();
+    Expected want;
+    xor_polygon(want, {{100, 100}, {200, 100}, {150, 200}}, kStartColour);
+    xor_polygon(want, {{400, 300}, {500, 320}, {450, 400}}, kStartColour);
+    expect_screen(run.shot("both.png"), want);
+    expect_screen(run.shot("after1.png"), Expected{});
+    expect_screen(run.shot("after2.png"), want);
+}
+
+TEST(ColourDialog, RedRightArrowThenAShapeInTheNewColour)
+{
+    // The red bar's right arrow: the dialog's client area starts at (53, 82) in the main
+    // window, the bar at (64, 4) in it, 214 x 26 with 26-pixel arrows.
+    Playback run("key Alt+O\nkey C\n" + click(53 + 64 + 214 - 13, 82 + 4 + 13) +
+            "shot dialog.png\nkey Esc\n" + click(600, 20) +
+            "key F3\nmove 300 250\npress left\nmove 330 290\nrelease left\nshot circle.png\n");
+    ASSERT_EQ(run.status(), 0) << run.output();
+    // One click: line right, then end of scroll, leaves the red value at 102, channel 101.
+    const std::uint32_t red102 = 101 + 256 * 99 + 65536 * 99;
+    const Image dialog = run.shot("dialog.png");
+    ASSERT_EQ(dialog.width, kWidth);
+    for (int y = 4; y <= 23; ++y)
+        for (int x = 240; x <= 260; ++x)
+            ASSERT_EQ(dialog.at(53 + x, 82 + y), win::to_pixel(red102)) << "swatch pixel " << x << ", " << y;
+    Expected want;
+    want.colour(red102);
+    drawcircle(300, 250, 50);
+    expect_screen(run.shot("circle.png"), want); // Escape closed the dialog: its area is black again
+}
+
+TEST(Program, ExitThroughTheMenuEndsWithStatusZero)
+{
+    Playback run("key Alt+D\nkey E\nwait 100\n");
+    EXPECT_EQ(run.status(), 0) << run.output();
+    EXPECT_EQ(run.output().find("ended before"), std::string::npos) << run.output();
+}
+
+TEST(Program, WithoutAScreenItEndsWithStatusOne)
+{
+    const std::string cmd = "env -u RETRO_PLAYBACK -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 '" SHAPELOOM_BIN
+                            "' >/dev/null 2>&1";
+    const int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 1);
+}
+
+} // namespace
