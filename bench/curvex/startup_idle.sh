@@ -8,7 +8,13 @@ hook=$bin/libcurvex_first_frame.so
 [ -x "$bin/curvex" ] && [ -f "$hook" ] || { echo "build curvex and curvex_first_frame first" >&2; exit 1; }
 
 work=$(mktemp -d)
-trap 'kill $pid $xvfb 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+pid= xvfb=
+finish() { # curvex first, while its display is still there
+    [ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+    [ -n "$xvfb" ] && { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }
+    rm -rf "$work"
+}
+trap finish EXIT
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
