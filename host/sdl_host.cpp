@@ -10,11 +10,11 @@
 #include "host/tone.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -28,6 +28,10 @@ namespace {
 // plus the jitter of the audio thread's wake-ups.
 constexpr Micros kSoundLatency = 50'000;
 constexpr int kAudioBufferSamples = 512;
+// The longest the host blocks at a time. SDL turns SIGINT and SIGTERM into a quit event only
+// when it next looks at its queue, and the signal may have gone to another thread than the
+// blocked one; two wake-ups a second cost nothing and let Ctrl+C in the terminal close.
+constexpr Micros kSignalCheck = 500'000;
 
 struct WindowDeleter { void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); } };
 struct RendererDeleter { void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); } };
@@ -70,17 +74,44 @@ private:
     SDL_AudioDeviceID id_ = 0;
 };
 
+// Without a sound card libasound writes several lines of its own to standard error while SDL
+// looks for a device; the host says it once, in its own words. The library stays loaded, as
+// SDL loads the same one.
+void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+void quiet_alsa() {
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY);
+    if (!lib) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set_handler = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"));
+    if (set_handler) set_handler(&ignore_alsa_error);
+}
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+// The video drivers to try, from the displays the environment names ("" when it names none).
+// Left to itself SDL would fall back to an invisible off-screen window, and its Wayland driver
+// would complain about a missing runtime directory. SDL_VIDEODRIVER, when set, still decides.
+std::string video_drivers() {
+    std::string list;
+    if (!env("DISPLAY").empty()) list = "x11";
+    if (!env("WAYLAND_DISPLAY").empty()) list += list.empty() ? "wayland" : ",wayland";
+    return list;
+}
+
 void say_no_window(const char* why) {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    bool has_display = display && *display, has_wayland = wayland && *wayland;
-    if (!has_display && !has_wayland) {
+    std::string display = env("DISPLAY"), wayland = env("WAYLAND_DISPLAY");
+    if (display.empty() && wayland.empty() && env("SDL_VIDEODRIVER").empty()) {
         std::fprintf(stderr, "%s: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n",
                      program_invocation_short_name);
         return;
     }
-    std::string where = has_display ? std::string("DISPLAY=") + display : std::string("WAYLAND_DISPLAY=") + wayland;
-    std::fprintf(stderr, "%s: cannot open a window on %s: %s\n", program_invocation_short_name, where.c_str(), why);
+    std::string where = !display.empty() ? " on DISPLAY=" + display
+                        : !wayland.empty() ? " on WAYLAND_DISPLAY=" + wayland
+                                           : "";
+    std::fprintf(stderr, "%s: cannot open a window%s: %s\n", program_invocation_short_name, where.c_str(), why);
 }
 
 class SdlHost final : public Host {
@@ -91,6 +122,12 @@ public:
 
     bool open(std::string_view title) {
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        std::string drivers = video_drivers();
+        if (drivers.empty() && env("SDL_VIDEODRIVER").empty()) {
+            say_no_window("");
+            return false;
+        }
+        if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
         if (!sdl_.init(SDL_INIT_VIDEO)) {
             say_no_window(SDL_GetError());
             return false;
@@ -143,16 +180,10 @@ public:
             Micros t = now();
             if (t >= deadline) return false;
             Micros until = presentation_pending() ? std::min(deadline, next_present_) : deadline;
+            Micros left = std::min(until - t, kSignalCheck);
+            if (left <= 0) continue; // a present is due
             SDL_Event e;
-            int got;
-            if (until == kForever) {
-                got = SDL_WaitEvent(&e);
-            } else {
-                Micros left = until - t;
-                if (left <= 0) continue; // a present is due
-                got = SDL_WaitEventTimeout(&e, left >= Micros(INT_MAX) * 1000 ? INT_MAX : int((left + 999) / 1000));
-            }
-            if (got) handle(e);
+            if (SDL_WaitEventTimeout(&e, int((left + 999) / 1000))) handle(e);
         }
     }
 
@@ -209,6 +240,7 @@ private:
     AudioDevice audio_;
 
     void open_audio() {
+        quiet_alsa();
         if (!sdl_.init(SDL_INIT_AUDIO)) {
             std::fprintf(stderr, "%s: no sound: %s\n", program_invocation_short_name, SDL_GetError());
             return;

@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 // SDL keeps what D-Bus gave it when it opened a real display, to the end of the process. The
 // suppressions need whole stacks, which the fast unwinder does not get through system libraries.
@@ -179,23 +182,48 @@ TEST_F(SdlHostTest, RunsSilentWithoutASoundDevice) {
     EXPECT_FALSE(h->wait(h->now() + 10'000));
 }
 
-TEST(SdlHostNoDisplay, SaysWhatIsMissingAndOpensNothing) {
-    const char* saved = std::getenv("DISPLAY");
-    std::string display = saved ? saved : "";
-    const char* saved_wl = std::getenv("WAYLAND_DISPLAY");
-    std::string wayland = saved_wl ? saved_wl : "";
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+// Sets the display variables for one test and puts them back afterwards.
+class DisplayEnv {
+public:
+    DisplayEnv(const char* display, const char* wayland) {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+            const char* v = std::getenv(name);
+            saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+        }
+        unsetenv("SDL_VIDEODRIVER");
+        set("DISPLAY", display);
+        set("WAYLAND_DISPLAY", wayland);
+    }
+    ~DisplayEnv() {
+        for (auto& [name, value] : saved_) set(name, value ? value->c_str() : nullptr);
+    }
+
+private:
+    static void set(const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+std::string opening_message(const char* display, const char* wayland, std::unique_ptr<Host>& h) {
+    DisplayEnv env(display, wayland);
     testing::internal::CaptureStderr();
-    auto h = make_sdl_host("test", kEga);
-    std::string said = testing::internal::GetCapturedStderr();
-    unsetenv("SDL_VIDEODRIVER");
-    if (saved) setenv("DISPLAY", display.c_str(), 1);
-    if (saved_wl) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    h = make_sdl_host("test", kEga);
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST(SdlHostNoDisplay, SaysWhatIsMissingAndOpensNothing) {
+    std::unique_ptr<Host> h;
+    std::string prefix = std::string(program_invocation_short_name) + ": cannot open a window";
+    EXPECT_EQ(opening_message(nullptr, nullptr, h), prefix + ": no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
     EXPECT_EQ(h, nullptr);
-    EXPECT_EQ(said, std::string(program_invocation_short_name) +
-                        ": cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+    std::string said = opening_message(":9999", nullptr, h); // no X server there
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(said.rfind(prefix + " on DISPLAY=:9999: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 } // namespace
