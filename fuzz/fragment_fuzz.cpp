@@ -1,7 +1,8 @@
 // Builds a fragment tree from any bytes (up to 4096, a formula's largest size) and evaluates it
 // at a few x. Besides what the sanitizers catch, it checks that the split point found in one
-// scan is the one repeated classification finds, that the tree keeps nothing of the text, and
-// that evaluating twice gives the same result.
+// scan is the one repeated classification finds, that a root (which indexes its text) builds
+// the tree that scanning every piece builds, that the tree keeps nothing of the text, and that
+// evaluating twice gives the same result.
 #include "plotter/fragment.h"
 #include "plotter/treetext.h"
 
@@ -37,9 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kind != repeatedkind(text.c_str(), expected) || pos != expected)
         __builtin_trap();
 
+    std::string scanned = text;
+    calculus_err = 0;
+    Base* fragment = MakeNewValue(scanned.data());
+    int scannederr = calculus_err;
+    std::string scannedtree = treetext(fragment);
+    delete fragment;
+    if (kind == LINEAR || kind == PHRASE)
+        scannedtree = "Main(" + scannedtree + ")";
+
     calculus_err = 0;
     MainFragment root(text.data());
-    treetext(&root);
+    if (calculus_err != scannederr || (!calculus_err && treetext(&root) != scannedtree))
+        __builtin_trap();
     if (calculus_err)
         return 0;
     memset(text.data(), '(', text.size());

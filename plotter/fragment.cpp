@@ -2,6 +2,7 @@
 // operator that binds loosest and has the pieces built as its children. The pieces are cut in
 // place by writing end marks into the text.
 #include "fragment.h"
+#include "textindex.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,10 @@ template <class Fragment> static Base* child(char* s) {
 }
 
 WhatKind whatkind(const char* s, int& pos) {
+    WhatKind indexed;
+    if (indexedkind(s, indexed, pos, false))
+        return indexed;
+
     int open = 0, close = 0;
     int kind = PHRASE + 1; // none yet
 
@@ -76,6 +81,10 @@ WhatKind whatkind(const char* s, int& pos) {
 // remainder is of the same class: the counts of '(' and ')' agree at a top-level operator, so
 // what is at top level in the remainder is at top level in s.
 WhatKind endkind(const char* s, int& pos) {
+    WhatKind indexed;
+    if (indexedkind(s, indexed, pos, true))
+        return indexed;
+
     int open = 0, close = 0;
     int kind = PHRASE + 1;
     int first = 0, last = 0;
@@ -133,38 +142,37 @@ Base* MakeNewValue(char* s) {
     }
 }
 
-MainFragment::MainFragment(char* s) : efunc(ADD), Value1(nullptr), Value2(nullptr) {
-    int pos;
-    switch (endkind(s, pos)) {
-    case LINEAR: // only a root gets here: a formula without operators
-        Value1 = child<LinearFragment>(s);
-        return;
-    case PHRASE:
-        Value1 = child<PHraseFragment>(s);
-        return;
-    default:
-        break;
-    }
-    switch (s[pos]) {
+static MainFragment::mainfunc operation(char c) {
+    switch (c) {
     case '+':
-        efunc = ADD;
-        break;
+        return MainFragment::ADD;
     case '-':
-        efunc = SUB;
-        break;
+        return MainFragment::SUB;
     case '*':
-        efunc = MUL;
-        break;
+        return MainFragment::MUL;
     case '/':
-        efunc = DIV;
-        break;
+        return MainFragment::DIV;
     default:
-        efunc = POW;
-        break;
+        return MainFragment::POW;
     }
-    s[pos] = 0;
-    Value1 = MakeNewValue(s);
-    Value2 = MakeNewValue(s + pos + 1);
+}
+
+MainFragment::MainFragment(char* s) : efunc(ADD), Value1(nullptr), Value2(nullptr) {
+    bool root = depth == 0 && indextext(s); // the fragments below look their pieces up
+    int pos;
+    WhatKind kind = endkind(s, pos);
+    if (kind == LINEAR) { // only a root gets here: a formula without operators
+        Value1 = child<LinearFragment>(s);
+    } else if (kind == PHRASE) {
+        Value1 = child<PHraseFragment>(s);
+    } else {
+        efunc = operation(s[pos]);
+        s[pos] = 0;
+        Value1 = MakeNewValue(s);
+        Value2 = MakeNewValue(s + pos + 1);
+    }
+    if (root)
+        dropindex();
 }
 
 MainFragment::~MainFragment() {

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,6 +108,53 @@ TEST(Calculus, Samples) {
         } else {
             EXPECT_EQ(calculus_err, 0) << s.text << " at " << s.x;
             EXPECT_NEAR(y, s.value, s.tolerance * std::fabs(s.value)) << s.text << " at " << s.x;
+        }
+    }
+}
+
+// a ^ b as the rule states it, without the shortcuts the engine takes; false when rejected.
+bool literalpower(float a, float b, float& value) {
+    if (b * std::log10(std::fabs(a) + 5e-05) > 33 || (a == 0 && b == 0) ||
+        (a < 0 && std::floor(b) != b))
+        return false;
+    value = static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
+    return true;
+}
+
+bool samefloat(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+TEST(Calculus, PowerFollowsItsRule) {
+    const std::pair<const char*, float> exponents[] = {
+        {"2", 2},      {"3", 3},   {"4", 4},      {"0", 0},      {"1", 1},           {"2.5", 2.5f},
+        {"0.5", 0.5f}, {"33", 33}, {"(0-1)", -1}, {"(0-7)", -7}, {"(0-7.5)", -7.5f}, {"(0-8)", -8},
+    };
+    std::vector<float> bases = {0,     -0.0f,  1,      -1,    1e8f, -1e8f, 1.7782794e8f,
+                                1e11f, -1e11f, 4.6e7f, 2e-5f, inf,  -inf,  NAN};
+    std::mt19937 random(3);
+    for (int n = 0; n < 20000; n++) {
+        uint32_t bits = random();
+        float a;
+        std::memcpy(&a, &bits, sizeof a);
+        bases.push_back(a);
+        bases.push_back(static_cast<float>(random() % 2000000) / 1000 - 1000);
+    }
+    for (const auto& [exponent, b] : exponents) {
+        std::string text = std::string("x^") + exponent;
+        calculus_err = 0;
+        MainFragment root(text.data());
+        ASSERT_EQ(calculus_err, 0);
+        for (float a : bases) {
+            float expected = 0;
+            bool ok = literalpower(a, b, expected);
+            setxxx(a);
+            calculus_err = 0;
+            float y = root.returnvalue();
+            ASSERT_EQ(calculus_err, ok ? 0 : 1) << text << " at " << a;
+            if (ok) {
+                ASSERT_TRUE(samefloat(y, expected)) << text << " at " << a << ": " << y;
+            }
         }
     }
 }
