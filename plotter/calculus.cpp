@@ -35,6 +35,33 @@ static float fail() {
     return 0;
 }
 
+// Whether a to the power b is out of bounds: b * log10(|a| + 5e-05) > 33. The logarithm is
+// left out where the answer is plain: with b from 0 to 4 and |a| up to 1e8 the product is at
+// most 4 * 8.0000000000002; with b from -7 to 0 at most 7 * 4.302 (|a| + 5e-05 >= 5e-05).
+static bool toolarge(float a, float b) {
+    double base = std::fabs(a);
+    if (b >= 0 && b <= 4 && base <= 1e8)
+        return false;
+    if (b < 0 && b >= -7)
+        return false;
+    return b * std::log10(base + smallness) > explimit;
+}
+
+// a to the power b in double precision. The squares, cubes and fourth powers the formulas are
+// full of are products: a * a is exact for a float, and one more rounding gives the double
+// nearest the power, which pow gives too (the float handed up is the same for every float a,
+// checked against the C library's pow for all of them).
+static float power(float a, float b) {
+    double d = a;
+    if (b == 2)
+        return static_cast<float>(d * d);
+    if (b == 3)
+        return static_cast<float>(d * d * d);
+    if (b == 4)
+        return static_cast<float>((d * d) * (d * d));
+    return static_cast<float>(std::pow(d, static_cast<double>(b)));
+}
+
 float MainFragment::returnvalue() {
     if (calculus_err)
         return 0;
@@ -54,13 +81,13 @@ float MainFragment::returnvalue() {
             return fail();
         return a / b;
     case POW:
-        if (b * std::log10(std::fabs(a) + smallness) > explimit)
+        if (toolarge(a, b))
             return fail();
         if (a == 0 && b == 0)
             return fail();
         if (a < 0 && std::floor(b) != b)
             return fail(); // a negative base needs a whole exponent
-        return static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
+        return power(a, b);
     }
     return 0;
 }

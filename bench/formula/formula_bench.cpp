@@ -211,6 +211,7 @@ bool check() {
 // Keeps each run's time per evaluation and prints the ratios at the end.
 class Table : public benchmark::ConsoleReporter {
   public:
+    Table() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -227,6 +228,8 @@ class Table : public benchmark::ConsoleReporter {
             double e = ns["eval/engine/" + std::string(f.text)];
             double m = ns["eval/muparser/" + std::string(f.text)];
             double n = ns["eval/native/" + std::string(f.text)];
+            if (e == 0 || m == 0 || n == 0)
+                continue; // not run
             printf("%-24s %10.2f %10.2f %10.2f %12.2f %12.2f\n", f.text, e, m, n, e / m, e / n);
         }
     }
