@@ -270,6 +270,7 @@ private:
 } // namespace
 
 ParsedScript parse_script(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3); // a byte order mark some editors write
     return Parser().run(text);
 }
 

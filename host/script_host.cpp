@@ -103,8 +103,9 @@ private:
     bool end_sent_ = false;
     Micros end_time_ = 0;
 
-    [[noreturn]] void fail(const ScriptStep& step, const std::string& message) const {
+    [[noreturn]] void fail(const ScriptStep& step, const std::string& message) {
         std::fprintf(stderr, "%s:%d: %s\n", name_.c_str(), step.line, message.c_str());
+        next_ = steps_.size(); // the run stops here: nothing is left undone
         std::exit(2);
     }
 

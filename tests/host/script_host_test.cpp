@@ -171,10 +171,10 @@ TEST(ScriptHostDeathTest, RefusesAScriptWithABadLineWhenItIsLoaded) {
 TEST(ScriptHostDeathTest, StopsWhenAShotCannotBeTaken) {
     EXPECT_EXIT(
         {
-            auto h = script("\nshot a.png\n");
+            auto h = script("\nshot a.png\nkey a\n");
             h->wait(kForever);
         },
-        testing::ExitedWithCode(2), "test.script:2: no screen to take a shot of");
+        testing::ExitedWithCode(2), "^test.script:2: no screen to take a shot of: the program has not shown one\n$");
     EXPECT_EXIT(
         {
             auto h = script("shot /nonexistent/dir/a.png\n");

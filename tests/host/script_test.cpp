@@ -64,6 +64,7 @@ TEST(ScriptParse, ReadsEveryCommandIntoItsSteps) {
         {"shot out/a.png\nsound b.wav", "shot out/a.png ; sound b.wav"},
         {"close", "Close"},
         {"key a\r\nkey b\r\n", "D:A T:a U:A ; D:B T:b U:B"},
+        {"\xEF\xBB\xBFkey a", "D:A T:a U:A"},
     };
     for (const Good& c : cases) {
         ParsedScript p = parse_script(c.script);
