@@ -111,7 +111,8 @@ public:
 
     // Installs the function that renders the screen into a frame. The host calls it only when
     // it is about to show a damaged screen (at most once per display refresh, and always before
-    // it blocks) or to take a screenshot.
+    // it blocks) or, on the script host, to take a screenshot or to place a `move` in the
+    // client area of the latest frame.
     virtual void set_screen(std::function<void(Frame&)> render) = 0;
     // The screen has changed since it was last rendered. Cheap: just marks it.
     virtual void damage() = 0;
