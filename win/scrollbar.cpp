@@ -101,8 +101,8 @@ bool ScrollBar::press(int x, int y, const Notify& notify)
     px_ = x;
     py_ = y;
     if (p == Part::Thumb) {
-        grab_ = along(x, y) - layout().thumb_begin;
         track_pos_ = pos_;
+        grab_ = along(x, y) - layout().thumb_begin;
         notify(SB_THUMBTRACK, track_pos_);
     } else {
         notify(request(p), pos_);

@@ -1,0 +1,424 @@
+// The window system as a program meets it: the colour dialog from its template, key handling
+// by IsDialogMessage, focus following clicks, scroll bar notifications with auto-repeat,
+// repaint of invalidated areas, the menu bar, closing. Input comes from a host whose clock
+// the tests move by hand.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "win/dc.h"
+#include "win/user.h"
+#include "windows.h"
+
+namespace {
+
+class FakeHost final : public host::Host {
+public:
+    host::Micros now() const override { return now_; }
+    std::optional<host::Event> poll() override
+    {
+        if (events.empty())
+            return std::nullopt;
+        host::Event e = events.front();
+        events.pop_front();
+        return e;
+    }
+    bool wait(host::Micros deadline) override
+    {
+        if (!events.empty())
+            return true;
+        if (deadline != host::kForever)
+            now_ = std::max(now_, deadline);
+        return false;
+    }
+    void set_screen(std::function<void(host::Frame&)> r) override { render = std::move(r); }
+    void damage() override {}
+    void tone(double, host::Micros) override {}
+    void set_cursor(const host::Cursor* c) override { cursor = c; }
+    void set_title(std::string_view) override {}
+
+    std::deque<host::Event> events;
+    host::Micros now_ = 0;
+    std::function<void(host::Frame&)> render;
+    const host::Cursor* cursor = nullptr;
+};
+
+FakeHost* fake()
+{
+    static FakeHost* h = [] {
+        auto owned = std::make_unique<FakeHost>();
+        FakeHost* raw = owned.get();
+        host::install(std::move(owned));
+        return raw;
+    }();
+    return h;
+}
+
+HINSTANCE instance() { return reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(0x400000)); }
+
+struct Logged {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+};
+std::vector<Logged> main_log, dialog_log;
+
+LRESULT CALLBACK main_proc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    main_log.push_back({h, m, w, l});
+    if (m == WM_DESTROY)
+        PostQuitMessage(0);
+    return DefWindowProcA(h, m, w, l);
+}
+
+HWND dialog = nullptr;
+
+INT_PTR CALLBACK dialog_proc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    dialog_log.push_back({h, m, w, l});
+    if (m == WM_COMMAND && w == IDCANCEL) {
+        DestroyWindow(h);
+        dialog = nullptr;
+    }
+    return m == WM_INITDIALOG || m == WM_COMMAND || m == WM_HSCROLL;
+}
+
+std::vector<Logged> only(const std::vector<Logged>& log, UINT msg)
+{
+    std::vector<Logged> out;
+    for (const Logged& l : log)
+        if (l.msg == msg)
+            out.push_back(l);
+    return out;
+}
+
+// The main window of shapeloom's class (black brush, menu 1) at (0, 0), 700 x 480, with the
+// colour dialog open: its client area at (53, 82) in the main window's.
+class Desktop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake();
+        static const ATOM atom = [] {
+            WNDCLASSA wc{};
+            wc.lpfnWndProc = main_proc;
+            wc.hInstance = instance();
+            wc.hCursor = LoadCursorA(instance(), "hand");
+            wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(8));
+            wc.lpszMenuName = "#1";
+            wc.lpszClassName = "test:MAIN";
+            return RegisterClassA(&wc);
+        }();
+        ASSERT_NE(atom, 0);
+        main = CreateWindowExA(0, "test:MAIN", "test", WS_OVERLAPPEDWINDOW, 0, 0, 700, 480, nullptr, nullptr,
+                               instance(), nullptr);
+        ASSERT_NE(main, nullptr);
+        ShowWindow(main, SW_SHOWDEFAULT);
+        BeginPaint(main, &ps);
+        dialog = CreateDialogParamA(instance(), MAKEINTRESOURCEA(11), main, dialog_proc, 0);
+        ASSERT_NE(dialog, nullptr);
+        pump();
+        main_log.clear();
+        dialog_log.clear();
+    }
+    void TearDown() override
+    {
+        if (IsWindow(main)) {
+            EndPaint(main, &ps);
+            DestroyWindow(main);
+        }
+        pump();
+        dialog = nullptr;
+    }
+
+    // Runs the program's loop until nothing is left to do; true when it met WM_QUIT.
+    bool pump()
+    {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT)
+                return true;
+            if (!dialog || !IsDialogMessageA(dialog, &m)) {
+                TranslateMessage(&m);
+                DispatchMessageA(&m);
+            }
+        }
+        return false;
+    }
+    void later(int ms)
+    {
+        fake()->now_ += ms * 1000;
+        pump();
+    }
+    // Pointer events in client coordinates of the main window (the frame has the menu bar on top).
+    void mouse(host::Event::Type t, int x, int y, host::Button b = host::Button::Left)
+    {
+        host::Event e;
+        e.type = t;
+        e.x = x;
+        e.y = y + 19;
+        e.button = b;
+        e.time = fake()->now_;
+        fake()->events.push_back(e);
+    }
+    void click(int x, int y)
+    {
+        mouse(host::Event::Type::MouseMove, x, y);
+        mouse(host::Event::Type::MouseDown, x, y);
+        mouse(host::Event::Type::MouseUp, x, y);
+        pump();
+    }
+    void key(host::Key k, bool down = true)
+    {
+        host::Event e;
+        e.type = down ? host::Event::Type::KeyDown : host::Event::Type::KeyUp;
+        e.key = k;
+        fake()->events.push_back(e);
+    }
+    void stroke(host::Key k)
+    {
+        key(k);
+        key(k, false);
+        pump();
+    }
+    win::Pixel pixel(int x, int y)
+    {
+        return win::user::find(main)->surface->at(x, y);
+    }
+
+    HWND main = nullptr;
+    PAINTSTRUCT ps{};
+};
+
+TEST_F(Desktop, ClassicGeometry)
+{
+    RECT r;
+    GetClientRect(main, &r);
+    EXPECT_EQ(r.right, 692);
+    EXPECT_EQ(r.bottom, 434);
+    GetWindowRect(dialog, &r);
+    EXPECT_EQ(r.left, 50);
+    EXPECT_EQ(r.top, 60);
+    EXPECT_EQ(r.right - r.left, 298 + 6);
+    EXPECT_EQ(r.bottom - r.top, 144 + 22 + 3);
+    GetClientRect(dialog, &r);
+    EXPECT_EQ(r.right, 298);
+    EXPECT_EQ(r.bottom, 144);
+    const int ids[] = {106, 107, 108};
+    const int tops[] = {4, 56, 106};
+    for (int i = 0; i < 3; ++i) {
+        GetWindowRect(GetDlgItem(dialog, ids[i]), &r);
+        EXPECT_EQ(r.left, 64);
+        EXPECT_EQ(r.top, tops[i]);
+        EXPECT_EQ(r.right - r.left, 214);
+        EXPECT_EQ(r.bottom - r.top, 26);
+    }
+    // What the screen shows: the menu bar above the client area.
+    host::Frame f;
+    fake()->render(f);
+    EXPECT_EQ(f.width, 692);
+    EXPECT_EQ(f.height, 19 + 434);
+    EXPECT_EQ(f.client.y, 19);
+}
+
+TEST_F(Desktop, IsDialogMessageTakesTheKeysOfTheDialog)
+{
+    struct Case {
+        host::Key key;
+        std::vector<WPARAM> commands; // WM_COMMAND to the dialog
+    };
+    const Case cases[] = {{host::Key::Enter, {IDOK}}, {host::Key::F2, {}}, {host::Key::A, {}},
+                          {host::Key::Escape, {IDCANCEL}}};
+    for (const Case& c : cases) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(GetFocus(), dialog) << "a new or clicked dialog has the keys";
+        dialog_log.clear();
+        main_log.clear();
+        stroke(c.key);
+        std::vector<WPARAM> got;
+        for (const Logged& l : only(dialog_log, WM_COMMAND))
+            got.push_back(l.wp);
+        EXPECT_EQ(got, c.commands) << static_cast<int>(c.key);
+        EXPECT_TRUE(only(main_log, WM_KEYDOWN).empty()) << "no key reaches the main window";
+    }
+    EXPECT_EQ(dialog, nullptr) << "Escape closed the dialog";
+    EXPECT_EQ(GetFocus(), main);
+}
+
+TEST_F(Desktop, FocusFollowsTheUser)
+{
+    struct Case {
+        const char* name;
+        int x, y;
+        HWND* want;
+    };
+    HWND main_copy = main;
+    const Case cases[] = {
+        {"main window client", 500, 300, &main_copy},
+        {"dialog client", 53 + 10, 82 + 130, &dialog},
+        {"main again", 10, 10, &main_copy},
+        {"a scroll bar gives the keys to its dialog", 53 + 150, 82 + 70, &dialog},
+        {"main", 600, 400, &main_copy},
+        {"dialog caption", 53 + 100, 70, &dialog},
+    };
+    for (const Case& c : cases) {
+        click(c.x, c.y);
+        EXPECT_EQ(GetFocus(), *c.want) << c.name;
+    }
+    click(500, 300);
+    stroke(host::Key::F2);
+    ASSERT_EQ(only(main_log, WM_KEYDOWN).size(), 1u) << "with the focus on the main window F2 reaches it";
+    EXPECT_EQ(only(main_log, WM_KEYDOWN)[0].wp, static_cast<WPARAM>(VK_F2));
+    EXPECT_EQ(SetActiveWindow(dialog), main);
+    EXPECT_EQ(GetFocus(), dialog);
+    EXPECT_EQ(SetActiveWindow(nullptr), nullptr);
+    EXPECT_EQ(GetFocus(), dialog) << "activating no window changes nothing";
+}
+
+TEST_F(Desktop, ScrollBarNotificationsWithAutoRepeat)
+{
+    const HWND red = GetDlgItem(dialog, 106);
+    const int ax = 53 + 64 + 214 - 13, ay = 82 + 4 + 13; // the red bar's right arrow
+    mouse(host::Event::Type::MouseMove, ax, ay);
+    mouse(host::Event::Type::MouseDown, ax, ay);
+    pump();
+    later(199);
+    later(1); // 200 ms: first repeat
+    later(49);
+    later(1); // then every 50 ms
+    later(50);
+    mouse(host::Event::Type::MouseUp, ax, ay);
+    pump();
+    later(500);
+    std::vector<int> codes;
+    for (const Logged& l : only(dialog_log, WM_HSCROLL)) {
+        codes.push_back(LOWORD(l.wp));
+        EXPECT_EQ(reinterpret_cast<HWND>(l.lp), red);
+    }
+    EXPECT_EQ(codes, std::vector<int>({SB_LINERIGHT, SB_LINERIGHT, SB_LINERIGHT, SB_LINERIGHT, SB_ENDSCROLL}));
+}
+
+TEST_F(Desktop, RepaintedAreasShowOnlyTheClassBackground)
+{
+    // The program draws through the paint record it took once; an area the window system
+    // invalidates comes back black, the rest stays.
+    for (int x = 400; x < 500; ++x)
+        SetPixel(ps.hdc, x, 300, RGB(255, 255, 0));
+    RECT r{450, 290, 470, 310};
+    InvalidateRect(main, &r, TRUE);
+    pump();
+    EXPECT_EQ(pixel(449, 300), 0xFFFF00u);
+    EXPECT_EQ(pixel(450, 300), 0u);
+    EXPECT_EQ(pixel(469, 300), 0u);
+    EXPECT_EQ(pixel(470, 300), 0xFFFF00u);
+    EXPECT_EQ(only(main_log, WM_ERASEBKGND).size(), 1u);
+
+    // Drawing over the dialog lands on it (no WS_CLIPCHILDREN); closing the dialog repaints
+    // the area it covered with the background.
+    SetPixel(ps.hdc, 100, 150, RGB(255, 0, 0));
+    EXPECT_EQ(pixel(100, 150), 0xFF0000u);
+    EXPECT_EQ(pixel(53, 82), 0xC0C0C0u) << "the dialog's face";
+    DestroyWindow(dialog);
+    dialog = nullptr;
+    pump();
+    EXPECT_EQ(pixel(100, 150), 0u);
+    EXPECT_EQ(pixel(53, 82), 0u);
+}
+
+TEST_F(Desktop, CaptionDragMovesTheDialog)
+{
+    mouse(host::Event::Type::MouseMove, 100, 70);
+    mouse(host::Event::Type::MouseDown, 100, 70);
+    mouse(host::Event::Type::MouseMove, 150, 100);
+    mouse(host::Event::Type::MouseUp, 150, 100);
+    pump();
+    RECT r;
+    GetWindowRect(dialog, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.top, 90);
+    const auto moves = only(dialog_log, WM_MOVE);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(LOWORD(moves.back().lp), 103);
+    EXPECT_EQ(HIWORD(moves.back().lp), 112);
+    EXPECT_EQ(pixel(52, 62), 0u) << "the uncovered area is background again";
+    EXPECT_EQ(pixel(103, 112), 0xC0C0C0u);
+}
+
+TEST_F(Desktop, CloseBoxCancelsTheDialog)
+{
+    // The close box: 16 x 14 at the caption's right end, 2 pixels in.
+    click(50 + 304 - 3 - 2 - 8, 60 + 3 + 2 + 7);
+    ASSERT_EQ(only(dialog_log, WM_COMMAND).size(), 1u);
+    EXPECT_EQ(only(dialog_log, WM_COMMAND)[0].wp, static_cast<WPARAM>(IDCANCEL));
+    EXPECT_EQ(dialog, nullptr);
+    // Pressed on the box but released elsewhere: nothing.
+    dialog = CreateDialogParamA(instance(), MAKEINTRESOURCEA(11), main, dialog_proc, 0);
+    pump();
+    dialog_log.clear();
+    mouse(host::Event::Type::MouseMove, 343, 72);
+    mouse(host::Event::Type::MouseDown, 343, 72);
+    mouse(host::Event::Type::MouseMove, 300, 200);
+    mouse(host::Event::Type::MouseUp, 300, 200);
+    pump();
+    EXPECT_TRUE(only(dialog_log, WM_COMMAND).empty());
+}
+
+TEST_F(Desktop, MenuBarByKeyboardAndMouse)
+{
+    click(500, 300); // the keys to the main window
+    key(host::Key::LAlt);
+    key(host::Key::D);
+    key(host::Key::D, false);
+    key(host::Key::LAlt, false);
+    pump();
+    stroke(host::Key::D1);
+    ASSERT_EQ(only(main_log, WM_COMMAND).size(), 1u);
+    EXPECT_EQ(only(main_log, WM_COMMAND)[0].wp, 4u);
+
+    main_log.clear();
+    stroke(host::Key::LAlt); // Alt alone: the bar, then Right, Down, Enter
+    stroke(host::Key::Right);
+    stroke(host::Key::Down);
+    stroke(host::Key::Enter);
+    ASSERT_EQ(only(main_log, WM_COMMAND).size(), 1u);
+    EXPECT_EQ(only(main_log, WM_COMMAND)[0].wp, 101u);
+
+    main_log.clear();
+    click(20, -10);       // Draw
+    click(30, -19 + 130); // Play, in the popup below the bar
+    ASSERT_EQ(only(main_log, WM_COMMAND).size(), 1u);
+    EXPECT_EQ(only(main_log, WM_COMMAND)[0].wp, 9u);
+    EXPECT_TRUE(only(main_log, WM_LBUTTONDOWN).empty()) << "clicks on the menu are not the window's";
+}
+
+TEST_F(Desktop, CloseRequestsEndTheStandardWay)
+{
+    host::Event close; // the host's close button
+    fake()->events.push_back(close);
+    EXPECT_TRUE(pump()) << "WM_QUIT";
+    std::vector<UINT> seq;
+    for (const Logged& l : main_log)
+        if (l.msg == WM_SYSCOMMAND || l.msg == WM_CLOSE || l.msg == WM_DESTROY)
+            seq.push_back(l.msg);
+    EXPECT_EQ(seq, std::vector<UINT>({WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
+    EXPECT_FALSE(IsWindow(main));
+    EXPECT_FALSE(IsWindow(dialog)) << "the dialog ends with its parent";
+    dialog = nullptr;
+}
+
+TEST_F(Desktop, TheHandCursorOverTheMainWindowOnly)
+{
+    mouse(host::Event::Type::MouseMove, 500, 300);
+    pump();
+    ASSERT_NE(fake()->cursor, nullptr);
+    EXPECT_EQ(fake()->cursor->width, 32);
+    mouse(host::Event::Type::MouseMove, 100, 150);
+    pump();
+    EXPECT_EQ(fake()->cursor, nullptr) << "the dialog shows the arrow";
+}
+
+} // namespace
