@@ -30,6 +30,8 @@ template <class Fragment> static Base* child(char* s) {
     return fragment;
 }
 
+// A piece of the text a root is building is looked up in the root's index of its text; any
+// other text is scanned.
 WhatKind whatkind(const char* s, int& pos) {
     WhatKind indexed;
     if (indexedkind(s, indexed, pos, false))
@@ -184,7 +186,7 @@ MainFragment::~MainFragment() {
 // its left operand, written over the '('.
 PHraseFragment::PHraseFragment(char* s) : Value1(nullptr) {
     size_t n = strlen(s);
-    if (s[n - 1] == ')')
+    if (n > 0 && s[n - 1] == ')')
         s[n - 1] = 0;
     if (s[1] == '-' || s[1] == '+') {
         s[0] = '0';

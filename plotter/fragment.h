@@ -55,7 +55,7 @@ class Base {
 };
 
 // The fragment for an operand text, on the heap; null (with calculus_err raised) when no
-// memory is left. s is cut in place.
+// memory is left or the text nests far deeper than any formula. s is cut in place.
 Base* MakeNewValue(char* s);
 
 // An operation on two operands, or, as the root, possibly a single operand (Value2 empty).

@@ -10,11 +10,12 @@ namespace {
 // The text indexed, or null.
 const char* text = nullptr;
 int length;
-int lowest; // the lowest level in the text
-int* level; // length + 1 levels: level[i] is the level before position i
-int* first; // per key (level, class): where its operators begin in ops, and one more
-int* ops;   // positions of the operators, by key, then by position
-int* storage;
+int lowest;   // the lowest level in the text
+int* level;   // length + 1 levels: level[i] is the level before position i
+int* first;   // per key (level, class): where its operators begin in ops, and one more
+int* ops;     // positions of the operators, by key, then by position
+int* storage; // the one allocation holding level, first and ops
+const size_t maxindexed = 1 << 24; // longer texts are scanned
 
 int opclass(char c) {
     switch (c) {
@@ -38,7 +39,10 @@ int key(int lev, int c) {
 } // namespace
 
 bool indextext(const char* s) {
-    int n = static_cast<int>(strlen(s));
+    size_t size = strlen(s);
+    if (size > maxindexed)
+        return false;
+    int n = static_cast<int>(size);
     // levels, operator keys (three per level) with their end, operators
     storage = new (std::nothrow) int[(n + 1) + (3 * (n + 1) + 1) + n];
     if (!storage)
