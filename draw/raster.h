@@ -20,7 +20,7 @@ void setpixel(int x, int y);
 // nothing. Every pixel of a line is plotted once.
 void drawline(int x1, int y1, int x2, int y2);
 // The x-major and y-major halves of drawline, which calls them with |dy| <= |dx| and
-// |dy| > |dx| respectively.
+// |dy| > |dx| respectively. Called otherwise they still finish and step at most once a pixel.
 void drawxline(int x1, int y1, int x2, int y2);
 void drawyline(int x1, int y1, int x2, int y2);
 // Circle outline: eight points per step; points on the axes, and those of a step where x

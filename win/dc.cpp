@@ -6,57 +6,56 @@
 #include <utility>
 
 namespace win {
-namespace {
+constinit std::array<detail::DcSlot, kMaxDcs> detail::dc_slots{};
 
-// A fixed table of trivially destructible slots: usable from any static constructor or
-// destructor. A handle is (generation << 8) | slot; generations start at 1, so a handle is
-// never null, and a slot that is reused gets a new generation, so stale handles fail.
-struct Slot {
-    DcState state;
-    std::uint16_t generation = 0;
-    bool live = false;
-};
-static_assert(kMaxDcs == 256, "handles keep the slot number in their low 8 bits");
-constinit std::array<Slot, kMaxDcs> slots{};
+using detail::dc_slots;
+
+namespace {
 
 HDC encode(std::size_t index, std::uint16_t generation)
 {
     return reinterpret_cast<HDC>((static_cast<std::uintptr_t>(generation) << 8) | index);
 }
 
-} // namespace
-
-DcState* find_dc(HDC hdc)
+LONG held(LONG v)
 {
-    const auto value = reinterpret_cast<std::uintptr_t>(hdc);
-    Slot& slot = slots[value & 0xFF];
-    if (!slot.live || (value >> 8) != slot.generation)
-        return nullptr;
-    return &slot.state;
+    return std::clamp<LONG>(v, -(LONG{1} << 30), LONG{1} << 30);
 }
+
+// area within the surface's bounds, never inverted.
+RECT clipped(const RECT& area, const Surface& surface)
+{
+    RECT c;
+    c.left = std::clamp<LONG>(area.left, 0, surface.width());
+    c.top = std::clamp<LONG>(area.top, 0, surface.height());
+    c.right = std::clamp<LONG>(area.right, c.left, surface.width());
+    c.bottom = std::clamp<LONG>(area.bottom, c.top, surface.height());
+    return c;
+}
+
+} // namespace
 
 Dc::Dc(Surface& surface, const RECT& area)
 {
-    const auto free = std::find_if(slots.begin(), slots.end(), [](const Slot& s) { return !s.live; });
-    if (free == slots.end())
+    const auto free = std::find_if(dc_slots.begin(), dc_slots.end(),
+                                   [](const detail::DcSlot& s) { return s.handle == detail::kNoHandle; });
+    if (free == dc_slots.end())
         return;
-    free->live = true;
     free->generation = static_cast<std::uint16_t>(free->generation == 0xFFFF ? 1 : free->generation + 1);
+    handle_ = encode(static_cast<std::size_t>(free - dc_slots.begin()), free->generation);
+    free->handle = reinterpret_cast<std::uintptr_t>(handle_);
     DcState& st = free->state;
     st.surface = &surface;
-    st.origin = {area.left, area.top};
-    st.clip = {std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0),
-               std::min<LONG>(area.right, surface.width()), std::min<LONG>(area.bottom, surface.height())};
+    st.area = {held(area.left), held(area.top), held(area.right), held(area.bottom)};
+    st.clip = clipped(st.area, surface);
     st.mix = Mix::Copy;
-    handle_ = encode(static_cast<std::size_t>(free - slots.begin()), free->generation);
 }
 
 Dc::~Dc()
 {
     if (DcState* st = find_dc(handle_)) {
-        Slot& slot = slots[reinterpret_cast<std::uintptr_t>(handle_) & 0xFF];
-        slot.live = false;
         *st = DcState{};
+        dc_slots[reinterpret_cast<std::uintptr_t>(handle_) & 0xFF].handle = detail::kNoHandle;
     }
 }
 
@@ -73,9 +72,18 @@ Dc& Dc::operator=(Dc&& other) noexcept
 
 void detach_dcs(const Surface& surface)
 {
-    for (Slot& slot : slots)
-        if (slot.live && slot.state.surface == &surface)
+    for (detail::DcSlot& slot : dc_slots)
+        if (slot.handle != detail::kNoHandle && slot.state.surface == &surface) {
             slot.state.surface = nullptr;
+            slot.state.clip = {};
+        }
+}
+
+void clip_dcs(const Surface& surface)
+{
+    for (detail::DcSlot& slot : dc_slots)
+        if (slot.handle != detail::kNoHandle && slot.state.surface == &surface)
+            slot.state.clip = clipped(slot.state.area, surface);
 }
 
 } // namespace win

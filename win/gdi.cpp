@@ -1,23 +1,20 @@
 // SetPixel, GetPixel, SetROP2 and GetROP2 over the DCs of win/dc.h.
-#include <cstdint>
-
 #include "win/dc.h"
 #include "win_gdi.h"
 
 namespace {
 
-// The surface position of DC point (x, y), if it lies in the DC's area of a live surface.
+// The surface position of DC point (x, y), if it lies in the DC's clip. The sum wraps in
+// 32 bits: with areas held within +-2^30, a wrapped sum lies near -2^31, far outside any clip.
 bool locate(const win::DcState* dc, int x, int y, int& sx, int& sy)
 {
-    if (!dc || !dc->surface)
+    if (!dc)
         return false;
-    const std::int64_t px = std::int64_t{dc->origin.x} + x;
-    const std::int64_t py = std::int64_t{dc->origin.y} + y;
-    if (px < dc->clip.left || px >= dc->clip.right || py < dc->clip.top || py >= dc->clip.bottom)
-        return false;
-    sx = static_cast<int>(px);
-    sy = static_cast<int>(py);
-    return true;
+    sx = static_cast<int>(static_cast<unsigned>(x) + static_cast<unsigned>(dc->area.left));
+    sy = static_cast<int>(static_cast<unsigned>(y) + static_cast<unsigned>(dc->area.top));
+    const RECT& c = dc->clip;
+    // & rather than &&: one branch instead of four, in the hottest path of the stand-in
+    return (sx >= c.left) & (sx < c.right) & (sy >= c.top) & (sy < c.bottom);
 }
 
 } // namespace
@@ -29,8 +26,7 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color)
     if (!locate(dc, x, y, sx, sy))
         return CLR_INVALID;
     color &= 0xFFFFFF;
-    if (!dc->surface->plot(sx, sy, win::to_pixel(color), dc->mix))
-        return CLR_INVALID; // the surface shrank below the area
+    dc->surface->plot(sx, sy, win::to_pixel(color), dc->mix);
     return color;
 }
 
@@ -38,7 +34,7 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y)
 {
     const win::DcState* dc = win::find_dc(hdc);
     int sx, sy;
-    if (!locate(dc, x, y, sx, sy) || !dc->surface->contains(sx, sy))
+    if (!locate(dc, x, y, sx, sy))
         return CLR_INVALID;
     return win::to_colorref(dc->surface->at(sx, sy));
 }

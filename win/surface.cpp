@@ -29,7 +29,8 @@ void Surface::resize(int width, int height, Pixel fill)
     pixels_ = std::move(next);
     width_ = width;
     height_ = height;
-    damaged_ = true;
+    ++writes_;
+    clip_dcs(*this);
 }
 
 } // namespace win

@@ -14,9 +14,10 @@ namespace win {
 // a plain copy. COLORREF (0x00BBGGRR) converts with the two functions below.
 using Pixel = std::uint32_t;
 
+// The high byte of the COLORREF is dropped.
 constexpr Pixel to_pixel(COLORREF c)
 {
-    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    return __builtin_bswap32(c) >> 8; // 0x??BBGGRR -> 0xRRGGBB??: two instructions per pixel
 }
 constexpr COLORREF to_colorref(Pixel p)
 {
@@ -42,8 +43,8 @@ public:
     int height() const { return height_; }
     bool contains(int x, int y) const
     {
-        return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
-               static_cast<unsigned>(y) < static_cast<unsigned>(height_);
+        return (static_cast<unsigned>(x) < static_cast<unsigned>(width_)) &
+               (static_cast<unsigned>(y) < static_cast<unsigned>(height_));
     }
     // The pixel at (x, y); 0 outside the surface.
     Pixel at(int x, int y) const { return contains(x, y) ? pixels_[index(x, y)] : 0; }
@@ -58,19 +59,21 @@ public:
             return false;
         Pixel& dst = pixels_[index(x, y)];
         dst = mix == Mix::Xor ? dst ^ p : p;
-        damaged_ = true;
+        ++writes_;
         return true;
     }
 
     // New size; the pixels both sizes share keep their value, new ones are `fill`.
     void resize(int width, int height, Pixel fill = 0);
 
+    // Pixel writes since the surface was made (resizing counts as one).
+    std::uint64_t writes() const { return writes_; }
     // Whether any pixel was written since the last call: the window system asks before it
     // presents, so that an unchanged screen is not rendered again.
     bool take_damage()
     {
-        const bool d = damaged_;
-        damaged_ = false;
+        const bool d = writes_ != seen_;
+        seen_ = writes_;
         return d;
     }
 
@@ -83,7 +86,7 @@ private:
 
     int width_ = 0, height_ = 0;
     std::vector<Pixel> pixels_;
-    bool damaged_ = false;
+    std::uint64_t writes_ = 0, seen_ = 0;
 };
 
 } // namespace win

@@ -85,6 +85,15 @@ TEST(Drawline, EveryPixelOnceAndTheSameSetForBothDirections)
     }
 }
 
+TEST(Drawline, HalvesCalledDirectlyWithTheOtherMajorAxisStillFinish)
+{
+    Canvas canvas(1, 1);
+    drawxline(5, 5, 5, 9); // dx = 0: one column, one step
+    drawyline(2, 3, 8, 3); // dy = 0: one row, one step
+    drawxline(0, 0, 2, 7); // steep: at most one row per column
+    EXPECT_EQ(plotted(), (Pts{{5, 6}, {3, 3}, {0, 1}, {1, 2}, {2, 3}}));
+}
+
 TEST(Drawline, FortyFiveDegreeRunShowsOnTheSurface)
 {
     Canvas canvas(5, 5);

@@ -23,6 +23,7 @@ TEST(Colour, RgbMacrosAndPixelLayout)
     EXPECT_EQ(GetBValue(c), 0x56);
     EXPECT_EQ(win::to_pixel(c), 0x123456u);
     EXPECT_EQ(win::to_colorref(0x123456u), c);
+    EXPECT_EQ(win::to_pixel(0xFF000000u | c), 0x123456u);
 }
 
 TEST(SetPixel, CopyModeWritesTheColourAndReturnsIt)
@@ -90,6 +91,16 @@ TEST(Dc, AreaAtAnOffsetMapsTheDcOrigin)
     EXPECT_EQ(GetROP2(parent.handle()), R2_COPYPEN);
 }
 
+TEST(Dc, InvertedClipDrawsNothing)
+{
+    win::Surface s(4, 4);
+    win::Dc dc(s, {0, 0, 4, 4});
+    win::find_dc(dc.handle())->clip = {3, 3, 1, 1}; // as an empty intersection may leave it
+    for (int y = -1; y < 5; ++y)
+        for (int x = -1; x < 5; ++x)
+            EXPECT_EQ(SetPixel(dc.handle(), x, y, kRed), CLR_INVALID);
+}
+
 TEST(Dc, InvalidHandlesFailEveryCall)
 {
     win::Surface s(2, 2);
@@ -142,17 +153,33 @@ TEST(Dc, DestroyedSurfaceDetachesItsDcs)
     EXPECT_EQ(GetROP2(dc.handle()), R2_COPYPEN); // the DC itself lives on until released
 }
 
+TEST(Dc, FollowsItsSurfaceThroughResizes)
+{
+    win::Surface s(4, 4);
+    win::Dc dc(s, {1, 1, 6, 6});
+    EXPECT_EQ(SetPixel(dc.handle(), 2, 2, kRed), kRed);
+    s.resize(2, 2);
+    EXPECT_EQ(SetPixel(dc.handle(), 2, 2, kRed), CLR_INVALID);
+    EXPECT_EQ(SetPixel(dc.handle(), 0, 0, kRed), kRed);
+    s.resize(8, 8);
+    EXPECT_EQ(SetPixel(dc.handle(), 4, 4, kRed), kRed); // the area's last pixel
+    EXPECT_EQ(SetPixel(dc.handle(), 5, 4, kRed), CLR_INVALID);
+    EXPECT_EQ(s.at(5, 5), 0xFF0000u);
+}
+
 TEST(Surface, ResizeKeepsSharedPixelsAndPlotReportsDamage)
 {
     win::Surface s(3, 2, 7);
     EXPECT_FALSE(s.take_damage());
     EXPECT_TRUE(s.plot(2, 1, 9, win::Mix::Copy));
     EXPECT_FALSE(s.plot(3, 0, 9, win::Mix::Copy));
+    EXPECT_TRUE(s.plot(0, 0, 9, win::Mix::Xor));
+    EXPECT_EQ(s.writes(), 2u);
     EXPECT_TRUE(s.take_damage());
     EXPECT_FALSE(s.take_damage());
     s.resize(2, 3, 5);
     EXPECT_EQ(std::vector<win::Pixel>(s.pixels().begin(), s.pixels().end()),
-              (std::vector<win::Pixel>{7, 7, 7, 7, 5, 5}));
+              (std::vector<win::Pixel>{14, 7, 7, 7, 5, 5}));
     s.resize(3, 2, 1);
     EXPECT_EQ(s.at(2, 1), 1u);
     EXPECT_EQ(s.at(1, 1), 7u);
