@@ -158,9 +158,9 @@ bool next_message(MSG& m, bool wait, bool remove)
             m = MSG{h, WM_PAINT, 0, 0, static_cast<DWORD>(now() / 1000), {}};
             return true;
         }
+        flush_damage();
         if (!wait || !g_host)
             return false;
-        flush_damage();
         g_host->wait(next_deadline());
     }
 }

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# shapeloom on the SDL host under Xvfb: the time from start to the first frame presented, and
+# the CPU it uses while it waits for input for 10 s (all its threads). Usage: startup_idle.sh
+# [BUILD_DIR] (default build); needs Xvfb and the benchmarks built (RETRO_BENCH=ON), whose
+# curvex_first_frame hook stamps the first present.
+set -euo pipefail
+bin=$(cd "${1:-build}/bin" && pwd)
+hook=$bin/libcurvex_first_frame.so
+[ -x "$bin/shapeloom" ] && [ -f "$hook" ] || { echo "build shapeloom and curvex_first_frame first" >&2; exit 1; }
+
+work=$(mktemp -d)
+pid= xvfb=
+finish() { # shapeloom first, while its display is still there
+    [ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
+    [ -n "$xvfb" ] && { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }
+    rm -rf "$work"
+}
+trap finish EXIT
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=:$(cat "$work/display")
+
+cpu_ns() { # CPU time of all threads of process $1, in nanoseconds
+    local total=0 t
+    for t in /proc/"$1"/task/*/schedstat; do total=$((total + $(cut -d' ' -f1 "$t"))); done
+    echo $total
+}
+
+start=$(date +%s%N)
+LD_PRELOAD=$hook "$bin/shapeloom" 2>"$work/stderr" &
+pid=$!
+for _ in $(seq 200); do grep -q '^first frame at' "$work/stderr" && break; sleep 0.025; done
+first=$(sed -n 's/^first frame at //p' "$work/stderr")
+[ -n "$first" ] || { echo "no frame presented:" >&2; cat "$work/stderr" >&2; exit 1; }
+echo "start-up to first frame: $(( (first - start) / 1000000 )) ms"
+
+sleep 1 # let it settle in its message loop
+before=$(cpu_ns $pid)
+sleep 10
+after=$(cpu_ns $pid)
+used=$((after - before))
+echo "CPU while idle 10 s: $((used / 1000000)) ms, $(awk "BEGIN { printf \"%.3f\", $used / 1e8 }")% of one core"
