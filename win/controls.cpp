@@ -66,8 +66,16 @@ void paint_bar(Window& w)
             raised(c, r);
         arrow_glyph(c, r, part, v, down ? 1 : 0);
     }
-    if (l.thumb_len)
-        raised(c, span(l.thumb_begin, l.thumb_begin + l.thumb_len));
+    if (l.thumb_len) {
+        const RECT thumb = span(l.thumb_begin, l.thumb_begin + l.thumb_len);
+        raised(c, thumb);
+        // The bar with the keyboard focus shows it on its thumb: a dark checkerboard inside.
+        if (focus() == w.hwnd)
+            for (int y = thumb.top + 2; y < thumb.bottom - 2; ++y)
+                for (int x = thumb.left + 2; x < thumb.right - 2; ++x)
+                    if ((x + y) % 2)
+                        c.put(x, y, color::kBlack);
+    }
     damage();
 }
 
@@ -150,6 +158,26 @@ LRESULT CALLBACK scrollbar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         w->bar.release(x, y, notify);
         if ((w = find(hwnd)))
             paint_bar(*w);
+        return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+        int code = -1;
+        switch (wp) {
+        case VK_LEFT: case VK_UP: code = SB_LINELEFT; break;
+        case VK_RIGHT: case VK_DOWN: code = SB_LINERIGHT; break;
+        case VK_PRIOR: code = SB_PAGELEFT; break;
+        case VK_NEXT: code = SB_PAGERIGHT; break;
+        case VK_HOME: code = SB_LEFT; break;
+        case VK_END: code = SB_RIGHT; break;
+        default: return 0;
+        }
+        // A key sends its request at each press (and key repeat), end of scroll at its release.
+        notify(msg == WM_KEYDOWN ? code : SB_ENDSCROLL, w->bar.pos());
+        return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        paint_bar(*w);
         return 0;
     case WM_TIMER:
         if (wp == kRepeatTimer) {

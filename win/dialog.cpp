@@ -27,6 +27,23 @@ LRESULT CALLBACK dialog_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 using namespace win;
 using namespace win::user;
 
+namespace {
+
+// A scroll bar with the focus takes the arrow keys, Page Up/Down, Home and End.
+bool wants_key(HWND hwnd, WPARAM vk)
+{
+    const Window* w = find(hwnd);
+    if (!w || w->kind != Kind::ScrollBar)
+        return false;
+    switch (vk) {
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+    case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 HWND WINAPI CreateDialogParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                                LPARAM dwInitParam)
 {
@@ -70,14 +87,23 @@ HWND WINAPI CreateDialogParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent
         CreateWindowExA(item.exstyle, item.class_name.c_str(), item.text.c_str(), item.style | WS_CHILD,
                         item.x * kDluX, item.y * kDluY, item.cx * kDluX, item.cy * kDluY, dlg,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), nullptr, nullptr);
-    send(dlg, WM_INITDIALOG, 0, dwInitParam);
-    if (!find(dlg))
+    const LRESULT first_focus = send(dlg, WM_INITDIALOG, 0, dwInitParam);
+    Window* d = find(dlg);
+    if (!d)
         return nullptr;
-    // A new dialog takes the keys, as the user has just asked for it.
-    set_focus(dlg);
+    // A new dialog takes the keys, as the user has just asked for it: its first control that
+    // takes the focus (a scroll bar; static text does not) when WM_INITDIALOG says so.
+    HWND target = dlg;
+    if (first_focus)
+        for (HWND k : d->children)
+            if (const Window* c = find(k); c && c->kind == Kind::ScrollBar) {
+                target = k;
+                break;
+            }
+    set_focus(target);
     if (t->style & WS_VISIBLE) {
         ShowWindow(dlg, SW_SHOW);
-        if (Window* d = find(dlg))
+        if ((d = find(dlg)))
             d->frame_dirty = true;
     }
     return find(dlg) ? dlg : nullptr;
@@ -93,8 +119,13 @@ BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg)
             send(hDlg, WM_COMMAND, IDCANCEL, 0);
         else if (lpMsg->wParam == static_cast<WPARAM>(VK_RETURN))
             send(hDlg, WM_COMMAND, IDOK, 0);
+        else if (wants_key(lpMsg->hwnd, lpMsg->wParam))
+            DispatchMessageA(lpMsg);
         return TRUE; // a dialog with the focus takes every key
     case WM_KEYUP:
+        if (wants_key(lpMsg->hwnd, lpMsg->wParam))
+            DispatchMessageA(lpMsg);
+        return TRUE;
     case WM_CHAR: return TRUE;
     default:
         DispatchMessageA(lpMsg);

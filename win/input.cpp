@@ -50,11 +50,11 @@ Hit hit_test(Window& top, int x, int y)
     return {w->hwnd, HTCLIENT, {x - o.x, y - o.y}};
 }
 
-// Clicking a window gives it the keys; a click on a control gives them to its dialog.
+// Clicking a window gives it the keys; a click on static text gives them to its dialog.
 HWND focus_target(HWND h)
 {
     Window* w = find(h);
-    while (w && (w->kind == Kind::Static || w->kind == Kind::ScrollBar) && w->parent)
+    while (w && w->kind == Kind::Static && w->parent)
         w = find(w->parent);
     return w ? w->hwnd : nullptr;
 }

@@ -121,8 +121,7 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
 
 HICON WINAPI LoadIconA(HINSTANCE, LPCSTR)
 {
-    // The stand-in's resources hold no icons: shapeloom's script has none.
-    return nullptr;
+    return nullptr; // the desktop draws the frame, so no icon is ever shown
 }
 
 HCURSOR WINAPI SetCursor(HCURSOR hCursor)

@@ -340,8 +340,7 @@ BOOL WINAPI GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos);
 // A cursor of the module's resources by name (a group cursor), or a stock cursor with a null
 // instance; null when there is none.
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
-// An icon of the module's resources; null when there is none (the stand-in's resources hold
-// icons only when the program's resource script has them).
+// Null: the stand-in shows no icons (a top-level window's frame is the desktop's).
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 HCURSOR WINAPI SetCursor(HCURSOR hCursor);
 

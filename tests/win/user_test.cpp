@@ -235,7 +235,7 @@ TEST_F(Desktop, IsDialogMessageTakesTheKeysOfTheDialog)
                           {host::Key::Escape, {IDCANCEL}}};
     for (const Case& c : cases) {
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(GetFocus(), dialog) << "a new or clicked dialog has the keys";
+        EXPECT_TRUE(win::user::is_descendant(GetFocus(), dialog)) << "a new dialog has the keys";
         dialog_log.clear();
         main_log.clear();
         stroke(c.key);
@@ -257,11 +257,14 @@ TEST_F(Desktop, FocusFollowsTheUser)
         HWND* want;
     };
     HWND main_copy = main;
+    HWND green = GetDlgItem(dialog, 107);
+    EXPECT_EQ(GetFocus(), green) << "a new dialog gives the keys to its first control that takes them";
     const Case cases[] = {
         {"main window client", 500, 300, &main_copy},
         {"dialog client", 53 + 10, 82 + 130, &dialog},
         {"main again", 10, 10, &main_copy},
-        {"a scroll bar gives the keys to its dialog", 53 + 150, 82 + 70, &dialog},
+        {"a scroll bar", 53 + 150, 82 + 70, &green},
+        {"static text gives the keys to its dialog", 53 + 10, 82 + 15, &dialog},
         {"main", 600, 400, &main_copy},
         {"dialog caption", 53 + 100, 70, &dialog},
     };
@@ -300,6 +303,22 @@ TEST_F(Desktop, ScrollBarNotificationsWithAutoRepeat)
         EXPECT_EQ(reinterpret_cast<HWND>(l.lp), red);
     }
     EXPECT_EQ(codes, std::vector<int>({SB_LINERIGHT, SB_LINERIGHT, SB_LINERIGHT, SB_LINERIGHT, SB_ENDSCROLL}));
+}
+
+TEST_F(Desktop, TheFocusedScrollBarTakesArrowKeys)
+{
+    const HWND green = GetDlgItem(dialog, 107);
+    ASSERT_EQ(GetFocus(), green);
+    stroke(host::Key::Right);
+    stroke(host::Key::Home);
+    stroke(host::Key::PageDown);
+    std::vector<int> codes;
+    for (const Logged& l : only(dialog_log, WM_HSCROLL)) {
+        codes.push_back(LOWORD(l.wp));
+        EXPECT_EQ(reinterpret_cast<HWND>(l.lp), green);
+    }
+    EXPECT_EQ(codes, std::vector<int>({SB_LINERIGHT, SB_ENDSCROLL, SB_LEFT, SB_ENDSCROLL, SB_PAGERIGHT, SB_ENDSCROLL}));
+    EXPECT_TRUE(only(main_log, WM_KEYDOWN).empty());
 }
 
 TEST_F(Desktop, RepaintedAreasShowOnlyTheClassBackground)
