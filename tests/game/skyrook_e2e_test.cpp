@@ -1,10 +1,9 @@
 // End to end: the real program on the script host, its screenshots checked pixel by pixel
 // against rules, its speaker recording against the tones of the loop, its exit status.
 #include "media.h"
+#include "playback.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -22,12 +21,7 @@ constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kLightRed = 0xFF5555,
 // exit normally.
 int play(const std::string& script, fs::path& dir) {
     dir = fs::path(SKYROOK_WORK_DIR) / fs::path(script).stem();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::string command = "cd '" + dir.string() + "' && RETRO_PLAYBACK='" SKYROOK_SCRIPTS "/" +
-                          script + "' '" SKYROOK_BIN "' >out.txt 2>err.txt";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run_script(SKYROOK_BIN, fs::path(SKYROOK_SCRIPTS) / script, dir);
 }
 
 Screenshot shot(const fs::path& file) {
