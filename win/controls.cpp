@@ -206,12 +206,6 @@ int WINAPI SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw)
     return old;
 }
 
-int WINAPI GetScrollPos(HWND hWnd, int nBar)
-{
-    const Window* w = bar_window(hWnd, nBar);
-    return w ? w->bar.pos() : 0;
-}
-
 BOOL WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw)
 {
     Window* w = bar_window(hWnd, nBar);
@@ -223,12 +217,3 @@ BOOL WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL b
     return TRUE;
 }
 
-BOOL WINAPI GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos)
-{
-    const Window* w = bar_window(hWnd, nBar);
-    if (!w || !lpMinPos || !lpMaxPos)
-        return FALSE;
-    *lpMinPos = w->bar.min();
-    *lpMaxPos = w->bar.max();
-    return TRUE;
-}

@@ -21,31 +21,6 @@ struct NonClient {
     bool in_box = false; // the pointer is on the held close box
 } nc;
 
-void draw_close_box(Window& w, bool down)
-{
-    Surface* s = surface_of(w);
-    const auto box = close_box(w);
-    if (!s || !box)
-        return;
-    SurfaceCanvas c(*s);
-    if (const Window* p = find(w.parent))
-        c.clip = intersect(c.clip, visible_client(*p));
-    const RECT win = window_on_surface(w);
-    const RECT b = offset(*box, win.left, win.top);
-    if (down)
-        pressed(c, b);
-    else
-        raised(c, b);
-    const int d = down ? 1 : 0;
-    for (int i = 0; i < 7; ++i) {
-        c.put(b.left + 4 + i + d, b.top + 3 + i + d, color::kBlack);
-        c.put(b.left + 5 + i + d, b.top + 3 + i + d, color::kBlack);
-        c.put(b.left + 10 - i + d, b.top + 3 + i + d, color::kBlack);
-        c.put(b.left + 11 - i + d, b.top + 3 + i + d, color::kBlack);
-    }
-    damage();
-}
-
 LRESULT erase_background(Window& w)
 {
     const auto p = brush_pixel(w.cls ? w.cls->brush : nullptr);
@@ -86,12 +61,6 @@ void begin_menu_keys(HWND hwnd, char ch)
         return;
     if (tracker.begin_keys(w->menu, client_width(*w), ch))
         tracker_owner = w->hwnd;
-    damage();
-}
-
-void end_menu()
-{
-    tracker.cancel();
     damage();
 }
 

@@ -39,17 +39,6 @@ void add_update(Window& w, const RECT& r, bool erase)
     w.erase = w.erase || erase;
 }
 
-// The close box's "x": two diagonals, two pixels wide.
-void close_glyph(Canvas& c, int x, int y, Pixel p)
-{
-    for (int i = 0; i < 7; ++i) {
-        c.put(x + i, y + i, p);
-        c.put(x + i + 1, y + i, p);
-        c.put(x + 6 - i, y + i, p);
-        c.put(x + 7 - i, y + i, p);
-    }
-}
-
 } // namespace
 
 void invalidate(Window& w, const RECT* client_rect, bool erase)
@@ -108,6 +97,32 @@ std::optional<RECT> close_box(const Window& w)
     return RECT{cap->right - 2 - kCloseWidth, cap->top + 2, cap->right - 2, cap->top + 2 + kCloseHeight};
 }
 
+void draw_close_box(Window& w, bool down)
+{
+    Surface* s = surface_of(w);
+    const auto box = close_box(w);
+    if (!s || !box)
+        return;
+    SurfaceCanvas c(*s);
+    if (const Window* p = find(w.parent))
+        c.clip = intersect(c.clip, visible_client(*p));
+    const RECT win = window_on_surface(w);
+    const RECT b = offset(*box, win.left, win.top);
+    if (down)
+        pressed(c, b);
+    else
+        raised(c, b);
+    // The "x": two diagonals, two pixels wide, one pixel down and right while pressed.
+    const int x = b.left + 4 + down, y = b.top + 3 + down;
+    for (int i = 0; i < 7; ++i) {
+        c.put(x + i, y + i, color::kBlack);
+        c.put(x + i + 1, y + i, color::kBlack);
+        c.put(x + 6 - i, y + i, color::kBlack);
+        c.put(x + 7 - i, y + i, color::kBlack);
+    }
+    damage();
+}
+
 void draw_frame(Window& w)
 {
     w.frame_dirty = false;
@@ -144,11 +159,7 @@ void draw_frame(Window& w)
         const Pixel ink = active ? color::kWhite : color::kFace;
         text(c, bar.left + 3, bar.top + 1, w.text, ink);
         text(c, bar.left + 4, bar.top + 1, w.text, ink); // bold
-        if (const auto box = close_box(w)) {
-            const RECT b = offset(*box, win.left, win.top);
-            raised(c, b);
-            close_glyph(c, b.left + 4, b.top + 3, color::kBlack);
-        }
+        draw_close_box(w, false);
     }
 }
 

@@ -169,8 +169,6 @@ bool next_message(MSG& m, bool wait, bool remove)
 
 host::Micros now() { return g_host ? g_host->now() : 0; }
 
-host::Host* host_or_null() { return g_host; }
-
 bool connect_host(std::string_view title, int width, int height)
 {
     if (!g_host) {
@@ -284,14 +282,6 @@ LRESULT WINAPI DispatchMessageA(const MSG* lpMsg)
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     return send(hWnd, Msg, wParam, lParam);
-}
-
-BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
-{
-    if (hWnd && !find(hWnd))
-        return FALSE;
-    post(hWnd, Msg, wParam, lParam);
-    return TRUE;
 }
 
 VOID WINAPI PostQuitMessage(int nExitCode)

@@ -124,12 +124,3 @@ HICON WINAPI LoadIconA(HINSTANCE, LPCSTR)
     return nullptr; // the desktop draws the frame, so no icon is ever shown
 }
 
-HCURSOR WINAPI SetCursor(HCURSOR hCursor)
-{
-    static HCURSOR current = nullptr;
-    const HCURSOR old = current;
-    current = hCursor;
-    if (host::Host* h = host_or_null())
-        h->set_cursor(cursor_image(hCursor));
-    return old;
-}

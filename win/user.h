@@ -79,6 +79,8 @@ void invalidate_area(Window& top, const RECT& r);
 // The next window (in creation order) that needs WM_PAINT, after drawing its frame if dirty.
 HWND next_to_paint();
 void draw_frame(Window& w);
+// The close box of a captioned child, raised or pressed.
+void draw_close_box(Window& w, bool down);
 // The caption rectangle and close box of a captioned child, in window coordinates.
 std::optional<RECT> caption_rect(const Window& w);
 std::optional<RECT> close_box(const Window& w);
@@ -118,8 +120,6 @@ HWND menu_owner();
 // keyboard (`ch` 0 for Alt alone, else the mnemonic typed with Alt).
 void begin_menu_mouse(HWND hwnd, int x);
 void begin_menu_keys(HWND hwnd, char ch);
-// Ends menu mode without a command.
-void end_menu();
 
 // Dragging a caption or holding the close box of a captioned child.
 void begin_caption_drag(HWND hwnd, POINT surface_point);
@@ -128,8 +128,7 @@ void begin_close_box(HWND hwnd);
 // false when none is.
 bool track_nonclient(host::Event::Type type, int x, int y);
 
-// Called once the host is open (or for tests, once one is installed).
-host::Host* host_or_null();
+// Opens the host screen for a top-level window (or takes the host already installed).
 bool connect_host(std::string_view title, int width, int height);
 // The screen has changed: the host renders it before it next blocks.
 void damage();

@@ -258,12 +258,10 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
                             HINSTANCE hInstance, LPVOID lpParam);
 // Shows or hides the window; returns whether it was visible before.
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
-BOOL WINAPI UpdateWindow(HWND hWnd);
 // Destroys the window and its children (WM_DESTROY to each, parent first); the area it covered
 // in its parent is invalidated and erased. False for an invalid handle.
 BOOL WINAPI DestroyWindow(HWND hWnd);
 BOOL WINAPI IsWindow(HWND hWnd);
-HWND WINAPI GetParent(HWND hWnd);
 // Moves a child window within its parent's client area (WM_MOVE with the new client origin).
 BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
 // The client area: (0, 0) to its width and height.
@@ -274,7 +272,6 @@ BOOL WINAPI GetWindowRect(HWND hWnd, RECT* lpRect);
 // Default handling of a message: painting with the class brush, closing on SC_CLOSE and
 // WM_CLOSE, the menu and system keys, caption drag and close box of a captioned child.
 LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
-int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
 
 // --- Messages ----------------------------------------------------------------------------
 // Waits for the next message of this thread (hWnd, wMsgFilterMin and wMsgFilterMax must be
@@ -286,7 +283,6 @@ BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFi
 BOOL WINAPI TranslateMessage(const MSG* lpMsg);
 LRESULT WINAPI DispatchMessageA(const MSG* lpMsg);
 LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
-BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 VOID WINAPI PostQuitMessage(int nExitCode);
 // Handles a message for the modeless dialog hDlg or its controls: Escape becomes WM_COMMAND
 // IDCANCEL, Enter IDOK, other keys are consumed, everything else is dispatched. FALSE for
@@ -297,8 +293,6 @@ BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg);
 // Brings the window to the top among its siblings and gives it the keyboard focus; returns
 // the window that had the focus. Null for a null or invalid handle, changing nothing.
 HWND WINAPI SetActiveWindow(HWND hWnd);
-HWND WINAPI GetActiveWindow();
-HWND WINAPI SetFocus(HWND hWnd);
 HWND WINAPI GetFocus();
 
 // --- Painting ---------------------------------------------------------------------------
@@ -310,7 +304,6 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 // Adds the rectangle (null: the whole client area) to the update area; WM_PAINT follows.
 BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase);
-DWORD WINAPI GetSysColor(int nIndex);
 
 // --- Menus ------------------------------------------------------------------------------
 HMENU WINAPI LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName);
@@ -332,9 +325,7 @@ HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem);
 int WINAPI GetDlgCtrlID(HWND hWnd);
 // Scroll bar controls (nBar SB_CTL). A control starts with the range 0 to 100 and position 0.
 int WINAPI SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
-int WINAPI GetScrollPos(HWND hWnd, int nBar);
 BOOL WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
-BOOL WINAPI GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos);
 
 // --- Resources: cursors and icons -----------------------------------------------------------
 // A cursor of the module's resources by name (a group cursor), or a stock cursor with a null
@@ -342,6 +333,5 @@ BOOL WINAPI GetScrollRange(HWND hWnd, int nBar, int* lpMinPos, int* lpMaxPos);
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 // Null: the stand-in shows no icons (a top-level window's frame is the desktop's).
 HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
-HCURSOR WINAPI SetCursor(HCURSOR hCursor);
 
 } // extern "C"

@@ -363,8 +363,6 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
     return was;
 }
 
-BOOL WINAPI UpdateWindow(HWND hWnd) { return find(hWnd) ? TRUE : FALSE; }
-
 BOOL WINAPI DestroyWindow(HWND hWnd)
 {
     Window* w = find(hWnd);
@@ -407,12 +405,6 @@ BOOL WINAPI DestroyWindow(HWND hWnd)
 
 BOOL WINAPI IsWindow(HWND hWnd) { return find(hWnd) ? TRUE : FALSE; }
 
-HWND WINAPI GetParent(HWND hWnd)
-{
-    const Window* w = find(hWnd);
-    return w ? w->parent : nullptr;
-}
-
 BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
 {
     Window* w = find(hWnd);
@@ -449,17 +441,6 @@ BOOL WINAPI GetWindowRect(HWND hWnd, RECT* lpRect)
     return TRUE;
 }
 
-int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount)
-{
-    const Window* w = find(hWnd);
-    if (!w || !lpString || nMaxCount <= 0)
-        return 0;
-    const int n = std::min<int>(static_cast<int>(w->text.size()), nMaxCount - 1);
-    std::memcpy(lpString, w->text.data(), static_cast<std::size_t>(n));
-    lpString[n] = '\0';
-    return n;
-}
-
 HWND WINAPI SetActiveWindow(HWND hWnd)
 {
     Window* w = find(hWnd);
@@ -477,21 +458,5 @@ HWND WINAPI SetActiveWindow(HWND hWnd)
     return old;
 }
 
-HWND WINAPI GetActiveWindow()
-{
-    Window* w = top_level_of(find(focus()));
-    return w ? w->hwnd : nullptr;
-}
-
-HWND WINAPI SetFocus(HWND hWnd)
-{
-    const HWND old = focus();
-    if (hWnd && !find(hWnd))
-        return nullptr;
-    set_focus(hWnd);
-    return old;
-}
-
 HWND WINAPI GetFocus() { return focus(); }
 
-DWORD WINAPI GetSysColor(int nIndex) { return to_colorref(sys_pixel(nIndex)); }
