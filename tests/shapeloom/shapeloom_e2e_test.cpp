@@ -173,6 +173,28 @@ TEST(Polygons, ThreeClicksInFirstPolygonModeShowATriangle)
     expect_screen(run.shot("triangle.png"), want);
 }
 
+TEST(Polygons, TheHundredFiftiethAndLaterClicksAddNoPoint)
+{
+    // 152 clicks on a spiral: only the first 149 become points.
+    std::vector<Epoint> pts;
+    std::string clicks;
+    for (int i = 0; i < 152; ++i) {
+        const Epoint p{346 + (i % 2 ? 1 : -1) * (20 + i), 217 + (i % 4 < 2 ? 1 : -1) * (10 + i)};
+        pts.push_back(p);
+        clicks += click(p.x, p.y);
+    }
+    Playback run("key Alt+D\nkey 1\n" + clicks + "shot polygon.png\n");
+    ASSERT_EQ(run.status(), 0) << run.output();
+    Expected want;
+    Epolygon p(149);
+    for (int i = 0; i < 149; ++i)
+        p.pnts[i] = pts[static_cast<std::size_t>(i)];
+    want.colour(kStartColour);
+    want.xor_mode();
+    drawpolygon(p);
+    expect_screen(run.shot("polygon.png"), want);
+}
+
 TEST(Polygons, PlayMorphsTheFirstOntoTheSecondAndAlternates)
 {
     const std::string first = click(100, 100) + click(200, 100) + click(150, 200);
@@ -211,6 +233,24 @@ TEST(ColourDialog, RedRightArrowThenAShapeInTheNewColour)
     want.colour(red102);
     drawcircle(300, 250, 50);
     expect_screen(run.shot("circle.png"), want); // Escape closed the dialog: its area is black again
+}
+
+TEST(ColourDialog, MovingItRepaintsTheUncoveredAreaWithTheBackgroundOnly)
+{
+    // A circle under the dialog and a line beside it; the dialog dragged by its caption from
+    // (50, 60) to (350, 290): where it was, only black remains.
+    Playback run("key F3\nmove 200 150\npress left\nmove 230 190\nrelease left\n"
+                 "key F2\nmove 400 50\npress left\nmove 600 100\nrelease left\n"
+                 "key Alt+O\nkey C\nmove 100 70\npress left\nmove 250 180\nmove 400 300\nrelease left\n"
+                 "shot moved.png\n");
+    ASSERT_EQ(run.status(), 0) << run.output();
+    Expected want;
+    want.colour(kStartColour);
+    drawline(400, 50, 600, 100);
+    const Image shot = run.shot("moved.png");
+    expect_screen(shot, want, {0, 0, kWidth, 290});
+    expect_screen(shot, want, {0, 290, 350, kHeight});
+    EXPECT_EQ(shot.at(353 + 30, 312 + 40), 0xC0C0C0u) << "the dialog's face at its new place";
 }
 
 TEST(Program, ExitThroughTheMenuEndsWithStatusZero)
