@@ -372,6 +372,8 @@ BOOL WINAPI DestroyWindow(HWND hWnd)
         set_focus(w->parent);
     if (is_descendant(capture(), hWnd))
         release_capture();
+    if (menu_owner() == hWnd)
+        menu_tracker().cancel();
     const HWND parent = w->parent;
     const RECT area = window_on_surface(*w);
     const bool shown = w->visible;

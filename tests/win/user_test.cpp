@@ -429,6 +429,17 @@ TEST_F(Desktop, CloseRequestsEndTheStandardWay)
     dialog = nullptr;
 }
 
+TEST_F(Desktop, ClosingWithAMenuOpenEndsTheMenu)
+{
+    click(20, -10); // Draw opens
+    ASSERT_TRUE(win::user::menu_tracker().active());
+    host::Event close;
+    fake()->events.push_back(close);
+    EXPECT_TRUE(pump());
+    EXPECT_FALSE(win::user::menu_tracker().active());
+    dialog = nullptr;
+}
+
 TEST_F(Desktop, TheHandCursorOverTheMainWindowOnly)
 {
     mouse(host::Event::Type::MouseMove, 500, 300);
