@@ -79,6 +79,8 @@ std::string write_png(const std::string& path, const Frame& frame) {
 }
 
 std::string write_wav(const std::string& path, std::span<const std::int16_t> samples) {
+    if (samples.size() > std::size_t(kMaxWavSamples))
+        return "cannot write " + path + ": the recording is too long for a WAV file";
     const std::uint32_t data_bytes = std::uint32_t(samples.size() * 2);
     std::vector<unsigned char> out;
     out.reserve(44 + data_bytes);

@@ -16,7 +16,12 @@ Rect shot_rect(const Frame& frame);
 // Writes the shot rect of `frame` to `path` as an 8-bit RGB PNG. Returns "" or what went wrong.
 std::string write_png(const std::string& path, const Frame& frame);
 
-// Writes `samples` to `path` as a 16-bit mono PCM WAV at 44100 Hz. Returns "" or what went wrong.
+// The most samples a WAV file holds: its sizes are 32-bit, counting the 36 bytes of header
+// after the first size field (about 13 h 31 min at 44100 Hz).
+inline constexpr std::int64_t kMaxWavSamples = (0xFFFF'FFFFll - 36) / 2;
+
+// Writes `samples` to `path` as a 16-bit mono PCM WAV at 44100 Hz. Returns "" or what went wrong
+// (more than kMaxWavSamples samples included: nothing is written then).
 std::string write_wav(const std::string& path, std::span<const std::int16_t> samples);
 
 } // namespace host

@@ -62,6 +62,9 @@ std::vector<std::string_view> words_of(std::string_view line) {
     return words;
 }
 
+// The longest wait, and the longest time all the waits of a script add up to.
+constexpr std::int64_t kMaxScriptMs = 1'000'000'000'000;
+
 template <typename Int>
 bool read_int(std::string_view word, Int& value) {
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
@@ -89,6 +92,7 @@ private:
     int line_ = 0;
     std::set<Key> held_;
     std::set<Button> pressed_;
+    std::int64_t waited_ms_ = 0; // the waits so far
 
     void fail(std::string message) {
         if (!result_.error) result_.error = ScriptError{line_, std::move(message)};
@@ -261,8 +265,11 @@ private:
 
     void wait(std::string_view ms) {
         std::int64_t v = 0;
-        if (!read_int(ms, v) || v < 0 || v > 1'000'000'000'000)
+        if (!read_int(ms, v) || v < 0 || v > kMaxScriptMs)
             return fail("wait: " + quoted(ms) + " is not a number of milliseconds (0 to 10^12)");
+        if (v > kMaxScriptMs - waited_ms_)
+            return fail("wait: the waits of the script add up to more than 10^12 milliseconds");
+        waited_ms_ += v;
         add(ScriptStep::Kind::Wait).duration = v * 1000;
     }
 };

@@ -12,7 +12,8 @@
 //   release NAME     KeyUp of a held key; `release left|right` lets a mouse button go
 //   press left|right MouseDown at the pointer
 //   move X Y         MouseMove to (X, Y) in client coordinates (may lie outside the client area)
-//   wait MS          lets MS milliseconds pass (0 to 10^12)
+//   wait MS          lets MS milliseconds pass (0 to 10^12; the waits of a script add up to
+//                    10^12 at most, so that the script's clock never overflows)
 //   shot FILE        PNG of the client area      sound FILE   WAV of the speaker from time 0
 //   close            Close
 // Holding a held key, releasing one that is not held, pressing a pressed button or letting go of

@@ -145,6 +145,10 @@ private:
     }
 
     void sound(const ScriptStep& step) {
+        // Refused before the samples are made: they would take more memory than the file holds.
+        if (samples_before(now_) > kMaxWavSamples)
+            fail(step, "sound: the speaker output since time 0 is too long for a WAV file "
+                       "(at most 13 h 31 min)");
         std::vector<std::int16_t> samples = record(timeline_, now_);
         if (std::string error = write_wav(step.file, samples); !error.empty()) fail(step, error);
     }

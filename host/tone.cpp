@@ -41,10 +41,15 @@ std::size_t SquareWave::render(std::span<std::int16_t> out, std::int64_t first, 
     return taken;
 }
 
+std::int64_t samples_before(Micros until) {
+    // Sample s lies before `until` when s * 10^6 / 44100 < until. Whole seconds and the rest
+    // apart, so that no product overflows however late `until` is.
+    if (until <= 0) return 0;
+    return until / 1'000'000 * kSampleRate + (until % 1'000'000 * kSampleRate + 999'999) / 1'000'000;
+}
+
 std::vector<std::int16_t> record(const ToneTimeline& timeline, Micros until) {
-    // Sample s lies before `until` when s * 10^6 / 44100 < until.
-    std::int64_t count = until <= 0 ? 0 : (until * kSampleRate + 999'999) / 1'000'000;
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(count));
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(samples_before(until)));
     SquareWave wave;
     wave.render(samples, 0, 0, timeline.changes());
     return samples;

@@ -52,7 +52,10 @@ private:
     double hz_ = 0, phase_ = 0;
 };
 
-// The speaker output from time 0 until `until`: one sample per 1/44100 s, as many as lie before it.
+// How many samples, one per 1/44100 s from time 0, lie before `until`.
+std::int64_t samples_before(Micros until);
+
+// The speaker output from time 0 until `until`: samples_before(until) samples.
 std::vector<std::int16_t> record(const ToneTimeline& timeline, Micros until);
 
 // The SDL host's speaker: plays the timeline `latency` behind the host clock, so every change
