@@ -1,9 +1,10 @@
 // curvex end to end: the real program plays a script on the script host, and the screenshots it
 // takes are checked pixel by pixel against rules drawn from the geometry of the two plots.
+#include "media.h"
+#include "playback.h"
+
 #include <gtest/gtest.h>
 
-#include <png.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -35,14 +36,7 @@ constexpr double kX1 = -6.283185308, kY1 = -3;
 constexpr double kXStep = 12.566370616 / 640;
 constexpr double kYStep = 350 / (12.566370616 * 350 / 640);
 
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-
-    std::uint32_t at(int x, int y) const {
-        const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-        return static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
-    }
+struct Shot : Screenshot {
     // Some pixel within `r` columns and rows of (x, y) has `colour`.
     bool near(double x, double y, std::uint32_t colour, int r = 1) const {
         for (int v = static_cast<int>(y) - r; v <= static_cast<int>(y) + r; ++v)
@@ -69,22 +63,13 @@ struct Shot {
 };
 
 Shot load(const fs::path& file) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    Shot shot;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) {
-        ADD_FAILURE() << "cannot read " << file << ": " << image.message;
-        return shot;
+    std::string error;
+    auto read = read_png(file.string(), error);
+    if (!read) {
+        ADD_FAILURE() << error;
+        return {};
     }
-    image.format = PNG_FORMAT_RGB;
-    shot.width = static_cast<int>(image.width);
-    shot.height = static_cast<int>(image.height);
-    shot.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, shot.rgb.data(), 0, nullptr)) {
-        ADD_FAILURE() << "cannot decode " << file << ": " << image.message;
-        shot = Shot{};
-    }
-    return shot;
+    return Shot{std::move(*read)};
 }
 
 // One run of curvex on a script, in a directory of its own where its files land; the
@@ -95,18 +80,7 @@ struct Session {
 
     Session(const std::string& name, const std::string& script)
         : dir(fs::path(testing::TempDir()) / ("curvex_" + name + "_" + std::to_string(getpid()))) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        std::ofstream(dir / "play.txt") << script;
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.c_str()) == 0 && setenv("RETRO_PLAYBACK", "play.txt", 1) == 0)
-                execl(CURVEX, CURVEX, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int wstatus = 0;
-        if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
-            status = WEXITSTATUS(wstatus);
+        status = run_script_text(CURVEX, script, dir);
     }
     ~Session() {
         if (!testing::Test::HasFailure())

@@ -1,9 +1,10 @@
 // shapeloom end to end: each test plays a script with the real program on the script host and
 // compares its screenshots pixel by pixel with what the program's own primitives draw on an
 // off-screen surface of the client area's size (692 x 434).
+#include "media.h"
+#include "playback.h"
+
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,29 +24,17 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 692, kHeight = 434;
 constexpr std::uint32_t kStartColour = 0x646464; // dcol at start-up, COLORREF
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels; // 0x00RRGGBB
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
+using Image = Screenshot;
 
-Image read_png(const fs::path& path)
+Image shot_file(const fs::path& path)
 {
-    Image img;
-    png_image p{};
-    p.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&p, path.c_str()))
-        return img;
-    p.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(p));
-    if (!png_image_finish_read(&p, nullptr, rgb.data(), 0, nullptr))
-        return img;
-    img.width = static_cast<int>(p.width);
-    img.height = static_cast<int>(p.height);
-    img.pixels.resize(static_cast<std::size_t>(img.width) * img.height);
-    for (std::size_t i = 0; i < img.pixels.size(); ++i)
-        img.pixels[i] = (std::uint32_t{rgb[3 * i]} << 16) | (std::uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
-    return img;
+    std::string error;
+    auto read = read_png(path.string(), error);
+    if (!read) {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    return *read;
 }
 
 // A run of the program in a directory of its own: the script, its shots, the exit status.
@@ -55,23 +44,13 @@ public:
     {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::temp_directory_path() / ("shapeloom_e2e_" + std::to_string(::getpid())) / info->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        std::ofstream(dir_ / "script.txt") << script;
-        const std::string cmd = "cd '" + dir_.string() + "' && RETRO_PLAYBACK=script.txt '" SHAPELOOM_BIN
-                                "' >out.txt 2>&1";
-        const int rc = std::system(cmd.c_str());
-        status_ = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        status_ = run_script_text(SHAPELOOM_BIN, script, dir_);
     }
     ~Playback() { fs::remove_all(dir_); }
 
     int status() const { return status_; }
-    Image shot(const std::string& name) const { return read_png(dir_ / name); }
-    std::string output() const
-    {
-        std::ifstream in(dir_ / "out.txt");
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    Image shot(const std::string& name) const { return shot_file(dir_ / name); }
+    std::string output() const { return file_text(dir_ / "out.txt") + file_text(dir_ / "err.txt"); }
 
 private:
     fs::path dir_;

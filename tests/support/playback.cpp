@@ -4,12 +4,19 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
-int run_script(const fs::path& program, const fs::path& script, const fs::path& dir) {
+namespace {
+
+void make_empty(const fs::path& dir) {
     fs::remove_all(dir);
     fs::create_directories(dir);
+}
+
+int run_in(const fs::path& program, const fs::path& script, const fs::path& dir) {
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) == 0 && freopen("out.txt", "w", stdout) &&
@@ -21,4 +28,22 @@ int run_script(const fs::path& program, const fs::path& script, const fs::path& 
     if (pid < 0 || waitpid(pid, &status, 0) != pid)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+int run_script(const fs::path& program, const fs::path& script, const fs::path& dir) {
+    make_empty(dir);
+    return run_in(program, fs::absolute(script), dir);
+}
+
+int run_script_text(const fs::path& program, const std::string& script, const fs::path& dir) {
+    make_empty(dir);
+    std::ofstream(dir / "script.txt") << script;
+    return run_in(program, "script.txt", dir);
+}
+
+std::string file_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
