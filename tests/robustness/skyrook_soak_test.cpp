@@ -88,7 +88,7 @@ public:
     }
 
     bool wait(host::Micros deadline) override {
-        if (events_.size() < 16)
+        while (events_.size() < 16)
             schedule_more();
         if (events_.front().time <= deadline) {
             clock_ = std::max(clock_, events_.front().time);
