@@ -14,20 +14,18 @@
 #include "pc/font/console_font.h"
 #include "pc/keycodes.h"
 
+#include "playback.h"
+
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -79,41 +77,11 @@ protected:
 // Runs curvex on `script` in a folder of its own.
 Outcome play(const std::string& name, const std::string& script) {
     const fs::path dir = runs_dir() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "play.txt", std::ios::binary) << script;
     Outcome run;
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) == 0 && freopen("out.txt", "w", stdout) &&
-            freopen("err.txt", "w", stderr) && setenv("RETRO_PLAYBACK", "play.txt", 1) == 0)
-            execl(CURVEX, CURVEX, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed";
-        return run;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
-    int wstatus = 0;
-    for (;;) {
-        pid_t done = waitpid(pid, &wstatus, WNOHANG);
-        if (done == pid)
-            break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &wstatus, 0);
-            run.hung = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (!run.hung && WIFEXITED(wstatus))
-        run.status = WEXITSTATUS(wstatus);
-    std::ifstream err(dir / "err.txt");
-    std::stringstream text;
-    text << err.rdbuf();
-    run.err = text.str();
+    const int status = run_script_text(CURVEX, script, dir, kTimeLimit);
+    run.hung = status == kHung;
+    run.status = run.hung ? -1 : status;
+    run.err = file_text(dir / "err.txt");
     run.alive_shot = fs::exists(dir / "alive.png");
     return run;
 }

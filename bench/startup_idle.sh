@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# shapeloom on the SDL host under Xvfb: the time from start to the first frame presented, and
+# A program on the SDL host under Xvfb: the time from start to the first frame presented, and
 # the CPU it uses while it waits for input for 10 s (all its threads). Usage: startup_idle.sh
-# [BUILD_DIR] (default build); needs Xvfb and the benchmarks built (RETRO_BENCH=ON), whose
-# curvex_first_frame hook stamps the first present.
+# PROGRAM [BUILD_DIR] (default build); needs Xvfb and the benchmarks built (RETRO_BENCH=ON),
+# whose first_frame hook stamps the first present.
 set -euo pipefail
-bin=$(cd "${1:-build}/bin" && pwd)
-hook=$bin/libcurvex_first_frame.so
-[ -x "$bin/shapeloom" ] && [ -f "$hook" ] || { echo "build shapeloom and curvex_first_frame first" >&2; exit 1; }
+program=${1:?usage: startup_idle.sh PROGRAM [BUILD_DIR]}
+bin=$(cd "${2:-build}/bin" && pwd)
+hook=$bin/libfirst_frame.so
+[ -x "$bin/$program" ] && [ -f "$hook" ] || { echo "build $program and first_frame first" >&2; exit 1; }
 
 work=$(mktemp -d)
 pid= xvfb=
-finish() { # shapeloom first, while its display is still there
+finish() { # the program first, while its display is still there
     [ -n "$pid" ] && { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
     [ -n "$xvfb" ] && { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }
     rm -rf "$work"
@@ -28,14 +29,14 @@ cpu_ns() { # CPU time of all threads of process $1, in nanoseconds
 }
 
 start=$(date +%s%N)
-LD_PRELOAD=$hook "$bin/shapeloom" 2>"$work/stderr" &
+LD_PRELOAD=$hook "$bin/$program" 2>"$work/stderr" &
 pid=$!
 for _ in $(seq 200); do grep -q '^first frame at' "$work/stderr" && break; sleep 0.025; done
 first=$(sed -n 's/^first frame at //p' "$work/stderr")
 [ -n "$first" ] || { echo "no frame presented:" >&2; cat "$work/stderr" >&2; exit 1; }
 echo "start-up to first frame: $(( (first - start) / 1000000 )) ms"
 
-sleep 1 # let it settle in its message loop
+sleep 1 # let it settle where it waits for input
 before=$(cpu_ns $pid)
 sleep 10
 after=$(cpu_ns $pid)
