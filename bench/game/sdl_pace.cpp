@@ -4,10 +4,8 @@
 //   skyrook_sdl_pace [seconds]     (default 20)
 #include "game/globals.h"
 #include "game/keyctrl.h"
-#include "game/keysetup.h"
-#include "game/sprites.h"
+#include "game/startup.h"
 
-#include <graphics.h>
 
 #include <sys/resource.h>
 
@@ -31,16 +29,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [seconds > 0]\n", argv[0]);
         return 2;
     }
-    key_setup(0, 0);
-    int driver = EGA, mode = EGAHI;
-    initgraph(&driver, &mode, "");
-    setactivepage(1);
-    setvisualpage(0);
-    full_air_tir_vert();
-    setactivepage(0);
-    setvisualpage(0);
-    putimage(static_cast<int>(vertp), vertypos, vert, XOR_PUT);
-    line(leftborder, 0, leftborder, maxy);
+    startup();
 
     using clock = std::chrono::steady_clock;
     const double cpu0 = cpu_seconds();

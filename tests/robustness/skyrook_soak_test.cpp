@@ -11,14 +11,12 @@
 // (about 6 hours of play) and the release build the full ten million (about 15 hours).
 #include "game/globals.h"
 #include "game/keyctrl.h"
-#include "game/keysetup.h"
-#include "game/sprites.h"
+#include "game/startup.h"
 #include "host/host.h"
 #include "host/script.h"
 
 #include <gtest/gtest.h>
 
-#include <graphics.h>
 #include <malloc.h>
 
 #include <cmath>
@@ -197,16 +195,7 @@ RandomKeyHost& start_game() {
     auto owned = std::make_unique<RandomKeyHost>(kSeed);
     RandomKeyHost& h = *owned;
     host::install(std::move(owned));
-    key_setup(0, 0);
-    int driver = EGA, mode = EGAHI;
-    initgraph(&driver, &mode, "");
-    setactivepage(1);
-    setvisualpage(0);
-    full_air_tir_vert();
-    setactivepage(0);
-    setvisualpage(0);
-    putimage(static_cast<int16_t>(vertp), vertypos, vert, XOR_PUT);
-    line(leftborder, 0, leftborder, maxy);
+    startup();
     return h;
 }
 
