@@ -18,6 +18,9 @@ void ScrollBar::set_range(int min, int max)
     min_ = std::min(min, max);
     max_ = std::max(min, max);
     pos_ = std::clamp(pos_, min_, max_);
+    // A thumb being dragged holds a position of the new range too, so that the release reports
+    // one even when the owner sets the range in answer to the press.
+    track_pos_ = std::clamp(track_pos_, min_, max_);
 }
 
 int ScrollBar::set_pos(int pos)

@@ -21,7 +21,8 @@ public:
     using Notify = std::function<void(int code, int pos)>;
 
     void resize(int width, int height, bool vertical);
-    // A reversed range is taken in order; the position is kept within the range.
+    // A reversed range is taken in order; the position, and that of a dragged thumb, are kept
+    // within the range.
     void set_range(int min, int max);
     // Returns the previous position; the new one is kept within the range.
     int set_pos(int pos);

@@ -116,6 +116,24 @@ TEST(ScrollBar, PageRepeatsStopOnceTheThumbReachesThePointer)
     EXPECT_EQ(got.back().first, SB_ENDSCROLL);
 }
 
+// The colour dialog sets the range 1 to 256 in answer to the first request of a fresh bar
+// (0 to 100, position 0): pressed on its thumb and released in place, the bar reports a
+// position of the range it has by then.
+TEST(ScrollBar, ThumbReleasedInPlaceReportsAPositionOfTheRangeSetMeanwhile)
+{
+    ScrollBar b;
+    b.resize(214, 26, false);
+    Requests got;
+    const ScrollBar::Notify notify = [&](int code, int pos) {
+        got.emplace_back(code, pos);
+        b.set_range(1, 256);
+        b.set_pos(100);
+    };
+    b.press(30, 13, notify); // the thumb of position 0 covers x 26..51
+    b.release(30, 13, notify);
+    EXPECT_EQ(got, (Requests{{SB_THUMBTRACK, 0}, {SB_THUMBPOSITION, 1}, {SB_ENDSCROLL, 100}}));
+}
+
 TEST(ScrollBar, RangeAndPositionAreKeptInOrder)
 {
     ScrollBar b;
