@@ -1,5 +1,7 @@
 #include "win/input.h"
 
+#include <algorithm>
+
 #include "win/metrics.h"
 #include "win/user.h"
 
@@ -106,6 +108,14 @@ std::optional<MSG> key(const Event& e, Window& top)
     return make(target, msg, static_cast<WPARAM>(vk), lp, e);
 }
 
+// A host may report any pointer position. Held within +-2^30, far beyond any window, the
+// offsets taken from it cannot overflow; the messages carry the low 16 bits of the client
+// position, as on Win32.
+int held(int v)
+{
+    return std::clamp(v, -(1 << 30), 1 << 30);
+}
+
 std::optional<MSG> pointer(const Event& e, Window& top)
 {
     const bool is_down = e.type == Event::Type::MouseDown, is_up = e.type == Event::Type::MouseUp;
@@ -119,16 +129,17 @@ std::optional<MSG> pointer(const Event& e, Window& top)
             return std::nullopt;
     }
     const int bar = top.menu ? metrics::kMenuBar : 0;
-    const int sx = e.x, sy = e.y - bar;
+    const int fx = held(e.x), fy = held(e.y); // frame position
+    const int sx = fx, sy = fy - bar;
 
     if (menu_tracker().active()) {
         menu::Tracker& t = menu_tracker();
         const HWND owner = menu_owner();
         std::optional<UINT> cmd;
         if (e.type == Event::Type::MouseMove)
-            cmd = t.mouse_move(e.x, e.y);
+            cmd = t.mouse_move(fx, fy);
         else if (left)
-            cmd = is_down ? t.mouse_down(e.x, e.y) : t.mouse_up(e.x, e.y);
+            cmd = is_down ? t.mouse_down(fx, fy) : t.mouse_up(fx, fy);
         else if (is_down)
             t.cancel();
         if (cmd)
@@ -153,7 +164,7 @@ std::optional<MSG> pointer(const Event& e, Window& top)
     if (sy < 0) {
         update_cursor(nullptr);
         if (is_down && left)
-            return make(top.hwnd, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(e.x, e.y), e);
+            return make(top.hwnd, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(fx, fy), e);
         return std::nullopt;
     }
     const Hit h = hit_test(top, sx, sy);

@@ -4,6 +4,7 @@
 // the tests move by hand.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <deque>
 #include <string>
 #include <vector>
@@ -365,6 +366,41 @@ TEST_F(Desktop, CaptionDragMovesTheDialog)
     EXPECT_EQ(HIWORD(moves.back().lp), 112);
     EXPECT_EQ(pixel(52, 62), 0u) << "the uncovered area is background again";
     EXPECT_EQ(pixel(103, 112), 0xC0C0C0u);
+}
+
+// A host may report any position: at the ends of the int range the pointer still reaches the
+// window under it, or the scroll bar that holds it while its thumb is dragged.
+TEST_F(Desktop, PointerAtTheEndsOfTheIntRange)
+{
+    using host::Event;
+    const auto at = [&](Event::Type t, int x, int y) { // frame pixels, one event at a time
+        Event e;
+        e.type = t;
+        e.x = x;
+        e.y = y;
+        e.time = fake()->now_;
+        fake()->events.push_back(e);
+        pump();
+    };
+    at(Event::Type::MouseMove, INT_MAX, INT_MAX);
+    at(Event::Type::MouseMove, INT_MIN, INT_MAX);
+    at(Event::Type::MouseMove, INT_MIN, INT_MIN); // above the menu bar: no message
+    EXPECT_EQ(only(main_log, WM_MOUSEMOVE).size(), 2u);
+
+    // The red bar's thumb, at the trough's start on a fresh bar, dragged to both ends.
+    const int tx = 53 + 64 + 26 + 5, ty = 82 + 4 + 13;
+    mouse(Event::Type::MouseMove, tx, ty);
+    mouse(Event::Type::MouseDown, tx, ty);
+    pump();
+    at(Event::Type::MouseMove, INT_MIN, INT_MIN);
+    at(Event::Type::MouseMove, INT_MAX, INT_MAX);
+    at(Event::Type::MouseUp, INT_MAX, INT_MAX);
+    std::vector<int> codes;
+    for (const Logged& l : only(dialog_log, WM_HSCROLL)) {
+        codes.push_back(LOWORD(l.wp));
+        EXPECT_LE(HIWORD(l.wp), 100) << "a position of the bar's range";
+    }
+    EXPECT_EQ(codes, std::vector<int>({SB_THUMBTRACK, SB_THUMBTRACK, SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}));
 }
 
 TEST_F(Desktop, CloseBoxCancelsTheDialog)
