@@ -7,6 +7,9 @@
 #include "host/script.h"
 #include "host/tone.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -17,6 +20,12 @@ namespace {
 
 // How long a program may keep running after the script ended and Close was sent.
 constexpr Micros kGraceAfterEnd = 60'000'000;
+
+// A script's client coordinate (any int) as a frame position: beyond the int range it
+// saturates rather than overflows.
+int in_frame(int client, int origin) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{client} + origin, INT_MIN, INT_MAX));
+}
 
 class ScriptHost final : public Host {
 public:
@@ -125,8 +134,8 @@ private:
             switch (e.type) {
             case Event::Type::MouseMove:
                 render();
-                pointer_x_ = e.x + frame_.client.x;
-                pointer_y_ = e.y + frame_.client.y;
+                pointer_x_ = in_frame(e.x, frame_.client.x);
+                pointer_y_ = in_frame(e.y, frame_.client.y);
                 [[fallthrough]];
             case Event::Type::MouseDown:
             case Event::Type::MouseUp:

@@ -122,6 +122,22 @@ TEST(ScriptHost, PlacesThePointerInTheClientAreaOfTheLatestFrame) {
     EXPECT_EQ(renders, 2);
 }
 
+// Any whole number a script can hold is a position: past the ends of the int range the frame
+// position saturates.
+TEST(ScriptHost, PointerPositionsAtTheEndsOfTheIntRange) {
+    auto h = script("move 2147483647 -2147483648\nmove -2147483648 2147483647\n");
+    h->set_screen([](Frame& f) {
+        f.width = 110;
+        f.height = 80;
+        f.client = {4, 25, 100, 50};
+        f.pixels.assign(110 * 80, 0);
+    });
+    ASSERT_TRUE(h->wait(kForever));
+    EXPECT_EQ(drain(*h), "M:2147483647,-2147483623");
+    ASSERT_TRUE(h->wait(kForever));
+    EXPECT_EQ(drain(*h), "M:-2147483644,2147483647");
+}
+
 TEST(ScriptHost, SendsCloseAtTheEndOnceTheLastWaitHasPassed) {
     auto h = script("key a\nwait 500\n");
     ASSERT_TRUE(h->wait(kForever));
