@@ -101,7 +101,9 @@ const char* kind_name(Action::Kind k)
 // pauses and the scroll bars' auto-repeat run on this clock.
 class RandomUserHost final : public host::Host {
 public:
-    explicit RandomUserHost(std::uint32_t seed) : random_(seed) {}
+    // After `max_inputs` the user chooses Exit in any case, so that a run ends even when its
+    // messages are not counted.
+    RandomUserHost(std::uint32_t seed, long max_inputs) : random_(seed), max_inputs_(max_inputs) {}
 
     host::Micros now() const override { return clock_; }
 
@@ -469,10 +471,16 @@ private:
 
     void act()
     {
-        if (finishing_) {
+        if (finishing_ || actions >= max_inputs_) {
+            finishing_ = true;
             if (!exit_posted_ && hwndGraphic)
                 win::user::post(hwndGraphic, WM_COMMAND, 6, 0);
             exit_posted_ = true;
+            // A program that goes on waiting after Exit would hang the run.
+            if (++inputs_after_exit_ == 1000) {
+                ADD_FAILURE() << "Exit did not end the program";
+                PostQuitMessage(1);
+            }
             return;
         }
         ++actions;
@@ -581,6 +589,8 @@ private:
     }
 
     std::mt19937_64 random_;
+    long max_inputs_;
+    long inputs_after_exit_ = 0;
     host::Micros clock_ = 0;
     host::Micros next_ = 0;
     std::deque<host::Event> events_;
@@ -824,7 +834,7 @@ TEST(ShapeloomSoak, InvariantsHoldAndTheHeapStaysFlat)
     const auto seed = static_cast<std::uint32_t>(env_number("SHAPELOOM_SOAK_SEED", kSeed));
     soak.limit = env_number("SHAPELOOM_SOAK_MESSAGES", kMessages);
     soak.warm_up = soak.limit / 4;
-    auto owned = std::make_unique<RandomUserHost>(seed);
+    auto owned = std::make_unique<RandomUserHost>(seed, 4 * soak.limit); // about 2 messages an input
     RandomUserHost& h = *owned;
     host::install(std::move(owned));
     soak.host = &h;
