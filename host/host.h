@@ -46,7 +46,7 @@ struct Event {
         MouseMove, // `x`, `y`
         MouseDown, // `button`, `x`, `y`
         MouseUp,   // `button`, `x`, `y`
-        Close,     // the user closed the window (or the script ended)
+        Close,     // the user closed the window (or the script ended, or the display went away)
     };
     Type type = Type::Close;
     Key key = Key::Unknown;
@@ -93,14 +93,17 @@ public:
 
     virtual Micros now() const = 0;
 
-    // The next pending event, if any. Never blocks and never lets time pass. (The SDL host also
-    // presents a damaged screen here once a display refresh has passed, so that a program that
-    // computes for long is still seen.)
+    // The next pending event, if any. Never blocks and never lets time pass. (The SDL host reads
+    // the window system here at most once a millisecond, and presents here a screen that has
+    // waited a display refresh without a wait showing it, so that a program that computes for
+    // long is still seen.)
     virtual std::optional<Event> poll() = 0;
 
     // Blocks until an event is pending or the clock reaches `deadline` (kForever: until an
     // event). Shows a damaged screen before blocking. Returns true when an event is pending
-    // (at once, and without doing anything else, when one already is).
+    // (at once, and without doing anything else, when one already is). The SDL host returns
+    // within some tens of microseconds of the deadline; an event that comes in its last few
+    // tenths of a millisecond is pending at the next call.
     // On the script host this is where the script advances: the call runs the `shot`, `sound`
     // and `wait` commands that are due and then performs at most one input command (all the
     // events of one `key`, one character of `type`), so a command acts once the program has

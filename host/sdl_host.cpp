@@ -1,16 +1,19 @@
 // The SDL2 host. Frames are rendered only when the screen is damaged and presented at most once
-// per display refresh, and always before the host blocks; blocking is SDL_WaitEventTimeout, so a
-// waiting program costs no CPU. The speaker is synthesised on the audio thread a fixed latency
-// behind the host clock, so tone changes land at their time stamps.
+// per display refresh, and always before the host blocks. Blocking is a wait on the X connection
+// (elsewhere SDL_WaitEventTimeout) and a short precise sleep at the end, so a waiting program
+// costs no CPU and a wait ends at its deadline. The speaker is synthesised on the audio thread a
+// fixed latency behind the host clock, so tone changes land at their time stamps.
 #include "host/sdl_host.h"
 
 #include "host/keys.h"
 #include "host/presentation.h"
 #include "host/sdl_keys.h"
 #include "host/tone.h"
+#include "host/x11_connection.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <deque>
 #include <string>
+#include <thread>
 
 namespace host {
 
@@ -32,6 +36,16 @@ constexpr int kAudioBufferSamples = 512;
 // when it next looks at its queue, and the signal may have gone to another thread than the
 // blocked one; two wake-ups a second cost nothing and let Ctrl+C in the terminal close.
 constexpr Micros kSignalCheck = 500'000;
+// How often poll() and wait() read the window system's connection. SDL spends a dozen system
+// calls on it each time, and a paced program polls several times per pass; between reads the
+// host takes only what SDL has already queued.
+constexpr Micros kPumpInterval = 1'000;
+// The last part of a wait, slept on its own. (SDL waits in whole milliseconds and wakes up to a
+// few tenths of one late: off X it is given the whole milliseconds that end before this part.)
+constexpr Micros kWakeMargin = 300;
+// SDL's audio subsystem keeps a thread that looks for sound devices, also when none could be
+// opened; stopping it waits up to this long for the thread, so it is done during a wait as long.
+constexpr Micros kAudioShutdown = 100'000;
 
 struct WindowDeleter { void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); } };
 struct RendererDeleter { void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); } };
@@ -50,13 +64,23 @@ public:
         flags_ |= flags;
         return true;
     }
+    void quit(Uint32 flags) {
+        SDL_QuitSubSystem(flags & flags_);
+        flags_ &= ~flags;
+    }
+    // Leaves the video subsystem as it is: shutting it down would wait on a lost display.
+    void abandon_video() {
+        flags_ &= ~Uint32(SDL_INIT_VIDEO);
+        abandoned_ = true;
+    }
     ~SdlSubsystems() {
         if (flags_) SDL_QuitSubSystem(flags_);
-        SDL_Quit();
+        if (!abandoned_) SDL_Quit();
     }
 
 private:
     Uint32 flags_ = 0;
+    bool abandoned_ = false;
 };
 
 // The audio device, closed before anything its callback uses goes away.
@@ -118,7 +142,17 @@ class SdlHost final : public Host {
 public:
     explicit SdlHost(ScreenSize size) : size_(size), speaker_(kSoundLatency) {}
 
-    ~SdlHost() override { audio_.close(); }
+    ~SdlHost() override {
+        audio_.close();
+        if (display_lost()) { // SDL would wait for ever on the dead connection to destroy these
+            (void)cursor_.release();
+            (void)scaled_.release();
+            (void)texture_.release();
+            (void)renderer_.release();
+            (void)window_.release();
+            sdl_.abandon_video();
+        }
+    }
 
     bool open(std::string_view title) {
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -153,8 +187,12 @@ public:
         if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0)
             refresh_ = 1'000'000 / mode.refresh_rate;
         SDL_StartTextInput();
+        x11_ = X11Connection::of(window_.get());
         start_ = std::chrono::steady_clock::now();
         open_audio();
+        // Timers of this thread fire at their time, not up to 50 us later (the kernel's default
+        // slack), so that a wait ends at its deadline.
+        prctl(PR_SET_TIMERSLACK, 1'000UL);
         return true;
     }
 
@@ -164,8 +202,10 @@ public:
     }
 
     std::optional<Event> poll() override {
-        pump();
-        present_if_due();
+        if (queue_.empty()) take_events();
+        // A screen waiting for a refresh is shown by the next wait, where the time it takes comes
+        // out of the sleep; only a program that computes without waiting has it shown here.
+        if (now() - pending_since_ >= refresh_) present_if_due();
         if (queue_.empty()) return std::nullopt;
         Event e = queue_.front();
         queue_.pop_front();
@@ -174,24 +214,22 @@ public:
 
     bool wait(Micros deadline) override {
         for (;;) {
-            pump();
+            take_events();
             if (!queue_.empty()) return true;
             present_if_due();
             Micros t = now();
             if (t >= deadline) return false;
-            Micros until = presentation_pending() ? std::min(deadline, next_present_) : deadline;
-            Micros left = std::min(until - t, kSignalCheck);
-            if (left <= 0) continue; // a present is due
-            SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, int((left + 999) / 1000))) handle(e);
+            Micros until = std::min(deadline, t + kSignalCheck);
+            if (presentation_pending()) until = std::min(until, next_present_);
+            if (until > t) block(until); // else a present is due
         }
     }
 
     void set_screen(std::function<void(Frame&)> render) override {
         render_ = std::move(render);
-        damaged_ = true;
+        mark(damaged_);
     }
-    void damage() override { damaged_ = true; }
+    void damage() override { mark(damaged_); }
 
     void tone(double hz, Micros at) override {
         if (!audio_.id()) return;
@@ -202,12 +240,14 @@ public:
     }
 
     void set_cursor(const Cursor* cursor) override {
+        if (display_lost()) return;
         CursorPtr made = cursor ? make_cursor(*cursor) : nullptr;
         SDL_SetCursor(made ? made.get() : SDL_GetDefaultCursor());
         cursor_ = std::move(made); // the old one is freed after the new one is shown
     }
 
     void set_title(std::string_view title) override {
+        if (display_lost()) return;
         std::string name(title);
         SDL_SetWindowTitle(window_.get(), name.c_str());
     }
@@ -229,8 +269,13 @@ private:
     bool have_frame_ = false;  // texture_ holds a rendered frame
     bool damaged_ = false;     // the screen changed since it was rendered
     bool stale_ = true;        // the window needs presenting again (exposed, resized)
+    Micros pending_since_ = 0; // when the screen last began to need presenting
     Micros refresh_ = 1'000'000 / 60;
     Micros next_present_ = 0;
+    Micros last_pump_ = -kPumpInterval; // when the window system's connection was last read
+    std::optional<X11Connection> x11_;
+    bool loss_told_ = false;            // Close was queued for the lost display
+    bool unused_audio_ = false;         // SDL's audio is up, but no device could be opened
 
     bool swallow_enter_ = false;   // the Enter of Alt+Enter: its repeats and release are ours
     bool last_down_repeat_ = false;
@@ -256,6 +301,7 @@ private:
         SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (!id) {
             std::fprintf(stderr, "%s: no sound: %s\n", program_invocation_short_name, SDL_GetError());
+            unused_audio_ = true;
             return;
         }
         audio_.open(id);
@@ -268,7 +314,13 @@ private:
         host->speaker_.fill(out, host->now());
     }
 
-    bool presentation_pending() const { return (damaged_ && render_) || stale_; }
+    bool presentation_pending() const { return !display_lost() && ((damaged_ && render_) || stale_); }
+
+    // Sets `flag` (damaged_ or stale_), noting when the screen began to need presenting.
+    void mark(bool& flag) {
+        if (!presentation_pending()) pending_since_ = now();
+        flag = true;
+    }
 
     void present_if_due() {
         if (!presentation_pending()) return;
@@ -312,10 +364,15 @@ private:
     }
 
     void draw() {
-        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-        SDL_RenderClear(renderer_.get());
-        if (!have_frame_ || !texture_) return;
-        Rect p = picture();
+        bool framed = have_frame_ && texture_;
+        Rect p = framed ? picture() : Rect{};
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
+        if (!framed || p.x > 0 || p.y > 0 || p.x + p.width < ow || p.y + p.height < oh) { // borders show
+            SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+            SDL_RenderClear(renderer_.get());
+        }
+        if (!framed) return;
         SDL_Rect dst{p.x, p.y, p.width, p.height};
         int fw = frame_.width, fh = frame_.height;
         if ((p.width % fw == 0 && p.height % fh == 0) || !SDL_RenderTargetSupported(renderer_.get())) {
@@ -341,9 +398,51 @@ private:
         SDL_RenderCopy(renderer_.get(), scaled_.get(), nullptr, &dst);
     }
 
-    void pump() {
+    // Moves what SDL has queued into the host's queue, after reading the window system's
+    // connection when that was last done kPumpInterval ago or more; queues Close once the
+    // display is lost.
+    void take_events() {
+        if (now() - last_pump_ >= kPumpInterval) {
+            SDL_PumpEvents();
+            last_pump_ = now();
+        }
         SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(e);
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
+        if (display_lost() && !loss_told_) {
+            loss_told_ = true;
+            push(Event{}); // Close
+        }
+    }
+
+    // Sleeps until the clock reaches `until` or something comes from the window system; what
+    // comes in the last part of the wait waits for the next call. Returns early only when there
+    // is something to read, so the caller cannot spin, even once nothing can be read. The last
+    // part is slept on its own: a processor left idle for long goes into a deep sleep that it
+    // leaves late, while it leaves a short one promptly.
+    void block(Micros until) {
+        if (unused_audio_ && until - now() >= kAudioShutdown) {
+            unused_audio_ = false;
+            sdl_.quit(SDL_INIT_AUDIO);
+        }
+        if (!display_lost() && wait_for_window_system(until - kWakeMargin)) return;
+        std::this_thread::sleep_until(start_ + std::chrono::microseconds(until));
+    }
+
+    // Waits until the clock reaches `until` (off X, for the whole milliseconds until then) or
+    // the window system has something to read; true in that case.
+    bool wait_for_window_system(Micros until) {
+        Micros left = until - now();
+        if (x11_) {
+            if (!x11_->wait(left)) return false;
+            last_pump_ = -kPumpInterval; // read it at once
+            return true;
+        }
+        if (left < 1000) return false;
+        SDL_Event e;
+        bool got = SDL_WaitEventTimeout(&e, int(left / 1000)) != 0;
+        last_pump_ = now(); // SDL read the connection while it waited
+        if (got) handle(e);
+        return got;
     }
 
     void push(Event e) {
@@ -377,16 +476,17 @@ private:
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED: stale_ = true; break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: mark(stale_); break;
             default: break;
             }
             break;
-        case SDL_RENDER_TARGETS_RESET: stale_ = true; break;
+        case SDL_RENDER_TARGETS_RESET: mark(stale_); break;
         case SDL_RENDER_DEVICE_RESET:
             texture_.reset();
             scaled_.reset();
             have_frame_ = false;
-            damaged_ = stale_ = true;
+            mark(damaged_);
+            stale_ = true;
             break;
         case SDL_KEYDOWN: key_down(e.key); break;
         case SDL_KEYUP: {
@@ -451,7 +551,7 @@ private:
     void toggle_fullscreen() {
         bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
         SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        stale_ = true;
+        mark(stale_);
     }
 
     // The pointer image as an SDL cursor; null when the image is not usable.

@@ -3,6 +3,7 @@
 #include "host/sdl_host.h"
 
 #include "describe.h"
+#include "scoped_env.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
-#include <utility>
 #include <vector>
 
 // SDL keeps what D-Bus gave it when it opened a real display, to the end of the process. The
@@ -94,6 +93,17 @@ TEST_F(SdlHostTest, RendersOnlyDamagedScreensAndBeforeBlocking) {
     EXPECT_FALSE(h->wait(before + 60'000));
     EXPECT_EQ(renders, 2); // many damages, one render
     EXPECT_GE(h->now(), before + 60'000);
+}
+
+// A wait that ends without an event has reached its deadline, however finely that is set.
+TEST_F(SdlHostTest, AWaitWithoutAnEventEndsAtItsDeadlineNotBefore) {
+    auto h = make_sdl_host("test", kEga);
+    ASSERT_NE(h, nullptr);
+    for (Micros step : {0, 1, 250, 999, 1'001, 1'700, 4'990, 5'000}) {
+        Micros deadline = h->now() + step;
+        while (h->wait(deadline)) drain(*h);
+        EXPECT_GE(h->now(), deadline) << step;
+    }
 }
 
 TEST_F(SdlHostTest, DeliversKeysByScanCodeAndCharactersByText) {
@@ -182,34 +192,8 @@ TEST_F(SdlHostTest, RunsSilentWithoutASoundDevice) {
     EXPECT_FALSE(h->wait(h->now() + 10'000));
 }
 
-// Sets the display variables for one test and puts them back afterwards.
-class DisplayEnv {
-public:
-    DisplayEnv(const char* display, const char* wayland) {
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-            const char* v = std::getenv(name);
-            saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
-        }
-        unsetenv("SDL_VIDEODRIVER");
-        set("DISPLAY", display);
-        set("WAYLAND_DISPLAY", wayland);
-    }
-    ~DisplayEnv() {
-        for (auto& [name, value] : saved_) set(name, value ? value->c_str() : nullptr);
-    }
-
-private:
-    static void set(const char* name, const char* value) {
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
-
 std::string opening_message(const char* display, const char* wayland, std::unique_ptr<Host>& h) {
-    DisplayEnv env(display, wayland);
+    test::ScopedEnv env({{"DISPLAY", display}, {"WAYLAND_DISPLAY", wayland}, {"SDL_VIDEODRIVER", nullptr}});
     testing::internal::CaptureStderr();
     h = make_sdl_host("test", kEga);
     return testing::internal::GetCapturedStderr();

@@ -1,0 +1,69 @@
+#include "host/x11_connection.h"
+
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <poll.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace host {
+
+namespace {
+
+std::atomic<bool> g_lost{false};
+
+int on_io_error(Display*) {
+    if (!g_lost.exchange(true)) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "%s: lost the connection to the display%s%s; closing\n", program_invocation_short_name,
+                     display ? " " : "", display ? display : "");
+    }
+    return 0;
+}
+
+// Xlib calls this after the handler above, to end the process; returning instead leaves the
+// connection marked broken, and every later call on it returns at once.
+void on_io_error_exit(Display*, void*) {}
+
+} // namespace
+
+std::optional<X11Connection> X11Connection::of(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+    // The Xlib SDL loaded: the host does not link it itself.
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib) return std::nullopt;
+    auto set_handler = reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+    auto set_exit = reinterpret_cast<decltype(&XSetIOErrorExitHandler)>(dlsym(xlib, "XSetIOErrorExitHandler"));
+    auto pending = reinterpret_cast<decltype(&XPending)>(dlsym(xlib, "XPending"));
+    auto number = reinterpret_cast<decltype(&XConnectionNumber)>(dlsym(xlib, "XConnectionNumber"));
+    dlclose(xlib); // SDL keeps it loaded
+    if (!set_handler || !set_exit || !pending || !number) return std::nullopt; // before libX11 1.7
+    Display* display = info.info.x11.display;
+    set_handler(&on_io_error);
+    set_exit(display, &on_io_error_exit, nullptr);
+    return X11Connection(display, number(display), pending);
+#else
+    (void)window;
+    return std::nullopt;
+#endif
+}
+
+bool X11Connection::wait(Micros timeout) const {
+    if (pending_(display_) > 0) return true; // flushes, and finds events Xlib has already read
+    if (timeout <= 0) return false;
+    pollfd p{fd_, POLLIN, 0};
+    timespec t{time_t(timeout / 1'000'000), long(timeout % 1'000'000) * 1000};
+    return ppoll(&p, 1, &t, nullptr) != 0; // readable, hung up or interrupted; 0 is the time
+}
+
+bool display_lost() {
+    return g_lost.load();
+}
+
+} // namespace host

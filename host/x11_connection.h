@@ -1,0 +1,43 @@
+// The X connection under the SDL host's window, for two things SDL does not do well enough:
+// - waiting: SDL waits in whole milliseconds, so the host blocks on the connection itself, with
+//   a deadline to the microsecond;
+// - losing the display: when the X server goes away, Xlib ends the process from inside
+//   whichever call noticed, and SDL's clean-up at exit then waits for ever on the dead
+//   connection. The host is told instead, closes as if the user had closed the window, and
+//   stops using the display.
+#pragma once
+
+#include "host/host.h"
+
+#include <SDL.h>
+
+#include <optional>
+
+struct _XDisplay; // Xlib's Display
+
+namespace host {
+
+class X11Connection {
+public:
+    // The connection of `window`, watched for its loss from now on; nothing when the window is
+    // not on X or this Xlib cannot report a loss without ending the process.
+    static std::optional<X11Connection> of(SDL_Window* window);
+
+    // Sends the requests Xlib has buffered, then blocks until the server has sent something,
+    // the connection broke, a signal came or `timeout` passed. True when there may be something
+    // to read (SDL_PumpEvents takes it), false when the time ran out.
+    bool wait(Micros timeout) const;
+
+private:
+    using Pending = int (*)(_XDisplay*);
+    X11Connection(_XDisplay* display, int fd, Pending pending) : display_(display), fd_(fd), pending_(pending) {}
+    _XDisplay* display_;
+    int fd_;
+    Pending pending_;
+};
+
+// True once the display of a watched connection has gone, after one line on standard error
+// said so: from then on nothing may be drawn, shown or destroyed through SDL's video subsystem.
+bool display_lost();
+
+} // namespace host

@@ -1,0 +1,148 @@
+// The SDL host on a private Xvfb (skipped where Xvfb is not installed): waiting on the X
+// connection, and the X server going away under a running program.
+#include "host/sdl_host.h"
+
+#include "describe.h"
+#include "scoped_env.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+extern char** environ;
+
+namespace host {
+namespace {
+
+using test::drain;
+
+constexpr ScreenSize kEga{640, 350, 480.0 / 350.0};
+
+// An X server of the test's own, on the first free display.
+class PrivateXvfb {
+public:
+    PrivateXvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3); // where it writes its display number
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr};
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        char c;
+        while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number_ += c;
+        close(fds[0]);
+    }
+    ~PrivateXvfb() { stop(); }
+    PrivateXvfb(const PrivateXvfb&) = delete;
+    PrivateXvfb& operator=(const PrivateXvfb&) = delete;
+
+    bool running() const { return pid_ > 0 && !number_.empty(); }
+    std::string display() const { return ":" + number_; }
+
+    // Ends the server at once, as a crash or a logout would.
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_ = 0;
+    std::string number_;
+};
+
+class X11HostTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!xvfb_.running()) GTEST_SKIP() << "Xvfb is not installed";
+    }
+    std::unique_ptr<Host> open_host() {
+        test::ScopedEnv env({{"DISPLAY", xvfb_.display().c_str()},
+                             {"WAYLAND_DISPLAY", nullptr},
+                             {"SDL_VIDEODRIVER", nullptr},
+                             {"SDL_AUDIODRIVER", "dummy"}});
+        return make_sdl_host("test", kEga);
+    }
+    PrivateXvfb xvfb_;
+};
+
+TEST_F(X11HostTest, AWaitWithoutAnEventEndsAtItsDeadlineNotBefore) {
+    auto h = open_host();
+    ASSERT_NE(h, nullptr);
+    for (Micros step : {0, 1, 250, 999, 1'001, 1'700, 4'990, 5'000}) {
+        Micros deadline = h->now() + step;
+        while (h->wait(deadline)) drain(*h);
+        EXPECT_GE(h->now(), deadline) << step;
+    }
+}
+
+// The server's answer to the warp has been read along with the warp's reply, so it lies in
+// Xlib's queue, not on the connection: the wait must still see it.
+TEST_F(X11HostTest, AnEventFromTheServerEndsAWait) {
+    auto h = open_host(); // 640 x 480 on this screen
+    ASSERT_NE(h, nullptr);
+    while (h->wait(h->now() + 100'000)) drain(*h); // the window's own events, until it is quiet
+    SDL_WarpMouseInWindow(SDL_GetWindowFromID(1), 320, 240);
+    std::string events;
+    for (int i = 0; i < 100 && events.find("M:") == std::string::npos; ++i)
+        if (h->wait(h->now() + 100'000)) events += drain(*h) + " ";
+    EXPECT_NE(events.find("M:320,175"), std::string::npos) << events;
+}
+
+// What a program on the PC stand-in does: wait until Close, then end with exit(0), which
+// destroys the host on the way out. The loss leaves SDL's video as it is, so this runs in a
+// process of its own.
+[[noreturn]] void run_until_the_display_goes(PrivateXvfb& xvfb) {
+    alarm(20); // a host that hangs or spins on the lost display ends here
+    setenv("DISPLAY", xvfb.display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("RETRO_PLAYBACK");
+    Host* h = open("test", kEga);
+    if (!h) std::exit(10);
+    h->set_screen([](Frame& f) {
+        f.width = 640;
+        f.height = 350;
+        f.pixel_aspect = kEga.pixel_aspect;
+        f.pixels.assign(640 * 350, 0x0000AA);
+    });
+    h->wait(h->now() + 50'000); // shown
+    xvfb.stop();
+    bool closed = false;
+    for (int i = 0; i < 100 && !closed; ++i) { // a frame presented at every refresh meanwhile
+        h->damage();
+        if (h->wait(h->now() + 20'000)) closed = drain(*h).find("Close") != std::string::npos;
+    }
+    if (!closed) std::exit(11);
+    // Nothing more reaches the display, and waits still sleep to their deadlines.
+    Cursor arrow;
+    h->set_cursor(&arrow);
+    h->set_title("after");
+    h->damage();
+    Micros deadline = h->now() + 20'000;
+    if (h->wait(deadline) || h->now() < deadline || h->poll()) std::exit(12);
+    std::exit(0);
+}
+
+TEST_F(X11HostTest, LosingTheDisplayClosesAndTheProgramEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_until_the_display_goes(xvfb_), testing::ExitedWithCode(0),
+                "lost the connection to the display :[0-9]+; closing");
+}
+
+} // namespace
+} // namespace host
