@@ -14,9 +14,17 @@ namespace host {
 namespace {
 
 std::atomic<bool> g_lost{false};
+decltype(&XSetErrorHandler) g_set_error_handler = nullptr;
+
+// Once the connection is broken, the GL driver reports its requests as failed (a swap finds its
+// drawable gone); those reports are the loss again, not faults to end the process for.
+int ignore_error(Display*, XErrorEvent*) {
+    return 0;
+}
 
 int on_io_error(Display*) {
     if (!g_lost.exchange(true)) {
+        g_set_error_handler(&ignore_error);
         const char* display = std::getenv("DISPLAY");
         std::fprintf(stderr, "%s: lost the connection to the display%s%s; closing\n", program_invocation_short_name,
                      display ? " " : "", display ? display : "");
@@ -39,11 +47,13 @@ std::optional<X11Connection> X11Connection::of(SDL_Window* window) {
     void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (!xlib) return std::nullopt;
     auto set_handler = reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+    g_set_error_handler = reinterpret_cast<decltype(&XSetErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
     auto set_exit = reinterpret_cast<decltype(&XSetIOErrorExitHandler)>(dlsym(xlib, "XSetIOErrorExitHandler"));
     auto pending = reinterpret_cast<decltype(&XPending)>(dlsym(xlib, "XPending"));
     auto number = reinterpret_cast<decltype(&XConnectionNumber)>(dlsym(xlib, "XConnectionNumber"));
     dlclose(xlib); // SDL keeps it loaded
-    if (!set_handler || !set_exit || !pending || !number) return std::nullopt; // before libX11 1.7
+    if (!set_handler || !g_set_error_handler || !set_exit || !pending || !number)
+        return std::nullopt; // before libX11 1.7
     Display* display = info.info.x11.display;
     set_handler(&on_io_error);
     set_exit(display, &on_io_error_exit, nullptr);
