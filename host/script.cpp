@@ -178,14 +178,14 @@ private:
         return held(Key::LCtrl) || held(Key::RCtrl) || held(Key::LAlt) || held(Key::RAlt);
     }
 
-    void key(std::string_view spec) {
+    void key(std::string_view combo) {
         std::vector<Key> mods;
         Key main = Key::Unknown;
         std::size_t start = 0;
         while (true) {
-            std::size_t plus = spec.find('+', start);
-            std::string_view part = spec.substr(start, plus == std::string_view::npos ? spec.npos : plus - start);
-            if (part.empty()) return fail("a key is missing in " + quoted(spec));
+            std::size_t plus = combo.find('+', start);
+            std::string_view part = combo.substr(start, plus == std::string_view::npos ? combo.npos : plus - start);
+            if (part.empty()) return fail("a key is missing in " + quoted(combo));
             auto k = one_key(part);
             if (!k) return;
             if (plus == std::string_view::npos) {
@@ -193,7 +193,7 @@ private:
                 break;
             }
             if (!is_modifier(*k))
-                return fail(quoted(part) + " is not a modifier (Shift, Ctrl or Alt) in " + quoted(spec));
+                return fail(quoted(part) + " is not a modifier (Shift, Ctrl or Alt) in " + quoted(combo));
             mods.push_back(*k);
             start = plus + 1;
         }
@@ -201,7 +201,7 @@ private:
             if (held(mods[i])) return fail(std::string(key_name(mods[i])) + " is already held");
             for (std::size_t j = i + 1; j <= mods.size(); ++j)
                 if (mods[i] == (j < mods.size() ? mods[j] : main))
-                    return fail(std::string(key_name(mods[i])) + " is named twice in " + quoted(spec));
+                    return fail(std::string(key_name(mods[i])) + " is named twice in " + quoted(combo));
         }
         if (held(main)) return fail(std::string(key_name(main)) + " is already held");
         bool shift = held_shift(), other = held_ctrl_or_alt();
