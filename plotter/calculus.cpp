@@ -1,22 +1,32 @@
 // Evaluating the fragment tree at the current x. Every value handed up is a float; each
 // operation works in double precision in between. A sample outside a function's domain raises
 // calculus_err and gives 0. Results too large for a float are carried as infinities.
+//
+// The walk runs for every plotted sample, so it is lean. A fragment recognises its children
+// by their type (the classes are final) and works them out in its own code rather than
+// through the virtual call: numbers and x are read, a group is its content, an operation
+// below is worked out on the spot one level deep and called directly below that, a function
+// is called directly; a fragment of any other class is asked through returnvalue.
+// calculus_err is tested where a caller enters the tree and where the value leaves it, not at
+// every fragment: after a failure the walk goes on computing values that are thrown away,
+// every rule that fails on the way raises the flag as before, and the value handed out with
+// a raised flag is 0.
 #include "fragment.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 
 float d_xxx = 0;
 
-void setxxx(float x) {
-    d_xxx = x;
-}
-
-float xxx() {
-    return d_xxx;
-}
-
-static const double smallness = 5e-05; // divisors, logarithms, poles closer to 0 than this fail
-static const float explimit = 33;      // no power above about 10^33
+static constexpr double smallness = 5e-05; // divisors, logarithms, poles closer to 0 than this fail
+// The least float not below 5e-05: a float is below 5e-05 exactly when it is below this one,
+// so a float is compared without its conversion to double.
+static constexpr float smallfloat = 0x1.a36e3p-15f;
+static_assert(smallfloat > smallness &&
+              std::bit_cast<float>(std::bit_cast<std::uint32_t>(smallfloat) - 1) < smallness);
+static const float explimit = 33; // no power above about 10^33
 static const float factlimit = 35;
 static const float pii = 3.1415927410125732f;
 static const double pitan = 3.141592654; // pi for the poles of the tangent and for acot
@@ -62,40 +72,104 @@ static float power(float a, float b) {
     return static_cast<float>(std::pow(d, static_cast<double>(b)));
 }
 
-float MainFragment::returnvalue() {
-    if (calculus_err)
-        return 0;
-    if (!Value2)
-        return Value1->returnvalue();
-    float a = Value1->returnvalue();
-    float b = Value2->returnvalue();
-    switch (efunc) {
-    case ADD:
-        return a + b;
-    case SUB:
-        return a - b;
-    case MUL:
-        return a * b;
-    case DIV:
-        if (std::fabs(b) < smallness)
-            return fail();
-        return a / b;
-    case POW:
-        if (toolarge(a, b))
-            return fail();
-        if (a == 0 && b == 0)
-            return fail();
-        if (a < 0 && std::floor(b) != b)
-            return fail(); // a negative base needs a whole exponent
-        return power(a, b);
-    }
-    return 0;
+// The POW rule in full, out of the walk's way.
+[[gnu::noinline]] static float powerrule(float a, float b) {
+    if (toolarge(a, b))
+        return fail();
+    if (a == 0 && b == 0)
+        return fail();
+    if (a < 0 && std::floor(b) != b)
+        return fail(); // a negative base needs a whole exponent
+    return power(a, b);
 }
 
-float PHraseFragment::returnvalue() {
-    if (calculus_err)
-        return 0;
-    return Value1->returnvalue();
+// An operation on its operands' values, the cheap cases first.
+static inline float operate(MainFragment::mainfunc efunc, float a, float b) {
+    if (efunc == MainFragment::ADD)
+        return a + b;
+    if (efunc == MainFragment::SUB)
+        return a - b;
+    if (efunc == MainFragment::MUL)
+        return a * b;
+    if (efunc == MainFragment::DIV) {
+        if (std::fabs(b) < smallfloat)
+            return fail();
+        return a / b;
+    }
+    // POW: a base of at most 1e8 to the power 2, 3 or 4 passes every check of the rule
+    if (std::fabs(a) <= 1e8f) {
+        double d = a;
+        if (b == 2)
+            return static_cast<float>(d * d);
+        if (b == 3)
+            return static_cast<float>(d * d * d);
+        if (b == 4)
+            return static_cast<float>((d * d) * (d * d));
+    }
+    return powerrule(a, b);
+}
+
+// Whether l is a number or x; its value in v.
+static inline bool numberorx(const LinearFragment& l, float& v) {
+    if (l.efunc == LinearFragment::XXX) [[likely]] {
+        v = xxx();
+        return true;
+    }
+    if (l.efunc == LinearFragment::DIG) [[likely]] {
+        v = l.value;
+        return true;
+    }
+    return false;
+}
+
+// The same for any fragment.
+static inline bool numberorx(Base& f, float& v) {
+    return &typeid(f) == &typeid(LinearFragment) && numberorx(static_cast<LinearFragment&>(f), v);
+}
+
+// A primary: a number, x, pi, or a function applied to its argument.
+[[gnu::noinline]] static float linearvalue(LinearFragment& l);
+// An operation, or a root's single operand.
+[[gnu::noinline]] static float mainvalue(MainFragment& m);
+
+// The value of the fragment p. An operation is worked out here when inner is set (its
+// operands with inner clear), otherwise called.
+template <bool inner> static inline float valueof(Base* p) {
+    for (;;) {
+        Base& f = *p;
+        const std::type_info& type = typeid(f);
+        if (&type == &typeid(LinearFragment)) [[likely]] {
+            LinearFragment& l = static_cast<LinearFragment&>(f);
+            float v;
+            if (numberorx(l, v))
+                return v;
+            return linearvalue(l);
+        }
+        if (&type == &typeid(MainFragment)) {
+            MainFragment& m = static_cast<MainFragment&>(f);
+            if (!inner || !m.Value2)
+                return mainvalue(m);
+            float a = valueof<false>(m.Value1);
+            float b = valueof<false>(m.Value2);
+            return operate(m.efunc, a, b);
+        }
+        if (&type != &typeid(PHraseFragment))
+            return f.returnvalue();
+        p = static_cast<PHraseFragment&>(f).Value1; // a group is its content
+    }
+}
+
+// The operands of m, left first, and the operation.
+[[gnu::always_inline]] static inline float operation(MainFragment& m) {
+    if (!m.Value2)
+        return valueof<true>(m.Value1);
+    float a = valueof<true>(m.Value1);
+    float b = valueof<true>(m.Value2);
+    return operate(m.efunc, a, b);
+}
+
+static float mainvalue(MainFragment& m) {
+    return operation(m);
 }
 
 // The function of a primary applied to v.
@@ -168,21 +242,49 @@ static float apply(LinearFragment::func efunc, double v) {
     }
 }
 
+static float linearvalue(LinearFragment& l) {
+    if (l.Value1)
+        return apply(l.efunc, valueof<false>(l.Value1));
+    switch (l.efunc) {
+    case LinearFragment::DIG:
+        return l.value;
+    case LinearFragment::XXX:
+        return xxx();
+    case LinearFragment::PII:
+        return pii;
+    default:
+        return 0; // a name without argument: only in a rejected tree
+    }
+}
+
+// Where a caller enters the tree: nothing is evaluated while the flag is raised, and the
+// value handed out with a raised flag is 0.
+[[gnu::noinline]] static float rootvalue(MainFragment& m) {
+    float v = operation(m);
+    return calculus_err ? 0 : v;
+}
+
+// A root on two numbers or x (such as x^3) is worked out without setting up a full walk.
+float MainFragment::returnvalue() {
+    if (calculus_err)
+        return 0;
+    float a, b;
+    if (!Value2 || !numberorx(*Value1, a) || !numberorx(*Value2, b))
+        return rootvalue(*this);
+    float v = operate(efunc, a, b);
+    return calculus_err ? 0 : v;
+}
+
+float PHraseFragment::returnvalue() {
+    if (calculus_err)
+        return 0;
+    float v = valueof<true>(Value1);
+    return calculus_err ? 0 : v;
+}
+
 float LinearFragment::returnvalue() {
     if (calculus_err)
         return 0;
-    if (!Value1) {
-        switch (efunc) {
-        case DIG:
-            return value;
-        case XXX:
-            return xxx();
-        case PII:
-            return pii;
-        default:
-            return 0;
-        }
-    }
-    float v = Value1->returnvalue();
-    return apply(efunc, v);
+    float v = linearvalue(*this);
+    return calculus_err ? 0 : v;
 }

@@ -21,8 +21,13 @@ extern int calculus_err;
 // The current x, read by the fragments for x. Written only by setxxx, read only by xxx.
 extern float d_xxx;
 
-void setxxx(float x);
-float xxx();
+// Inline: they run for every sample.
+inline void setxxx(float x) {
+    d_xxx = x;
+}
+inline float xxx() {
+    return d_xxx;
+}
 
 // val! for val > 0, rounded to a float after each multiplication; 1 for val <= 0.
 float fact(int val);
@@ -48,7 +53,8 @@ WhatKind endkind(const char* s, int& pos);
 
 class Base {
   public:
-    // The fragment's value at the current x; 0 at once if calculus_err is already raised.
+    // The fragment's value at the current x; 0 at once if calculus_err is already raised, and
+    // 0 if the evaluation raised it.
     virtual float returnvalue() = 0;
     // Releases the whole subtree.
     virtual ~Base() {}
@@ -59,7 +65,7 @@ class Base {
 Base* MakeNewValue(char* s);
 
 // An operation on two operands, or, as the root, possibly a single operand (Value2 empty).
-class MainFragment : public Base {
+class MainFragment final : public Base {
   public:
     enum mainfunc { ADD, SUB, MUL, DIV, POW };
     mainfunc efunc; // no meaning while Value2 is empty
@@ -75,7 +81,7 @@ class MainFragment : public Base {
 };
 
 // A parenthesised group.
-class PHraseFragment : public Base {
+class PHraseFragment final : public Base {
   public:
     Base* Value1;
 
@@ -87,7 +93,7 @@ class PHraseFragment : public Base {
 };
 
 // A primary: a number, x, pi, or a function applied to its argument.
-class LinearFragment : public Base {
+class LinearFragment final : public Base {
   public:
     // clang-format off
     enum func {

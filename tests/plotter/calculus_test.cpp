@@ -89,6 +89,10 @@ const Sample samples[] = {
     {"0^x", -1, inf},
     {"0^x", -8, error},     // -8 * log10(5e-05) > 33
     {"!(x-x)", inf, error}, // infinity minus infinity has no factorial
+    // a failure inside an operand: the sample has no value, whatever follows it
+    {"cos(1/x)", 0, error},
+    {"1/x+5", 0, error},
+    {"(x^(0-8))/2", 0, error},
 };
 
 TEST(Calculus, Samples) {
@@ -157,6 +161,164 @@ TEST(Calculus, PowerFollowsItsRule) {
             }
         }
     }
+}
+
+// The rules as they are written, fragment by fragment: the flag tested on entry to each one,
+// powers by pow. The reference for the engine's walk, which takes shortcuts.
+float literal(Base* f);
+
+float literalfail() {
+    calculus_err = 1;
+    return 0;
+}
+
+float literalfunction(LinearFragment::func efunc, double v) {
+    using L = LinearFragment;
+    switch (efunc) {
+    case L::LOG:
+        return v <= 5e-05 ? literalfail() : static_cast<float>(std::log(v));
+    case L::SIN:
+        return static_cast<float>(std::sin(v));
+    case L::COS:
+        return static_cast<float>(std::cos(v));
+    case L::TAN: {
+        double t = v / 3.141592654 + 0.5f;
+        return t - std::floor(t) <= 5e-05 ? literalfail() : static_cast<float>(std::tan(v));
+    }
+    case L::COT:
+        return std::fabs(std::tan(v)) <= 5e-05 ? literalfail()
+                                               : static_cast<float>(1 / std::tan(v));
+    case L::EXP:
+        return v > 33 || v == 0 ? literalfail() : static_cast<float>(std::exp(v));
+    case L::ABS:
+        return static_cast<float>(std::fabs(v));
+    case L::ACOS:
+        return std::fabs(v) >= 1 ? literalfail() : static_cast<float>(std::acos(v));
+    case L::ATAN:
+        return static_cast<float>(std::atan(v));
+    case L::ASIN:
+        return std::fabs(v) >= 1 ? literalfail() : static_cast<float>(std::asin(v));
+    case L::ACOT:
+        if (v == 0)
+            return 1.5707963705062866f;
+        return static_cast<float>(v > 0 ? std::atan(1 / v)
+                                        : 3.141592654 - std::fabs(std::atan(1 / v)));
+    case L::INT:
+        return static_cast<float>(std::floor(v));
+    case L::SQR:
+        return v <= 0 ? literalfail() : static_cast<float>(std::sqrt(v));
+    case L::SINH:
+        return static_cast<float>(std::sinh(v));
+    case L::COSH:
+        return static_cast<float>(std::cosh(v));
+    case L::TANH:
+        return static_cast<float>(std::tanh(v));
+    case L::COTH:
+        return std::fabs(std::tanh(v)) <= 5e-05 ? literalfail()
+                                                : static_cast<float>(1 / std::tanh(v));
+    case L::FACT: // a NaN has no whole number: rejected too
+        if (std::fabs(std::floor(v) - v) >= 5e-05 || v >= 35 || v < 0 || std::isnan(v))
+            return literalfail();
+        return fact(static_cast<int>(v));
+    default:
+        return 0;
+    }
+}
+
+float literal(Base* f) {
+    if (calculus_err)
+        return 0;
+    if (auto* group = dynamic_cast<PHraseFragment*>(f))
+        return literal(group->Value1);
+    if (auto* l = dynamic_cast<LinearFragment*>(f)) {
+        if (!l->Value1)
+            return l->efunc == LinearFragment::DIG   ? l->value
+                   : l->efunc == LinearFragment::XXX ? xxx()
+                   : l->efunc == LinearFragment::PII ? 3.1415927410125732f
+                                                     : 0;
+        return literalfunction(l->efunc, literal(l->Value1));
+    }
+    auto* m = dynamic_cast<MainFragment*>(f);
+    if (!m->Value2)
+        return literal(m->Value1);
+    float a = literal(m->Value1);
+    float b = literal(m->Value2);
+    float v = 0;
+    switch (m->efunc) {
+    case MainFragment::ADD:
+        return a + b;
+    case MainFragment::SUB:
+        return a - b;
+    case MainFragment::MUL:
+        return a * b;
+    case MainFragment::DIV:
+        return std::fabs(b) < 5e-05 ? literalfail() : a / b;
+    case MainFragment::POW:
+        return literalpower(a, b, v) ? v : literalfail();
+    }
+    return 0;
+}
+
+// A random formula of every shape the grammar allows, up to depth levels of nesting.
+std::string randomformula(std::mt19937& random, int depth) {
+    static const char* const names[] = {"log",  "sin",  "cos",  "tan",  "cot", "exp", "abs",
+                                        "acos", "atan", "asin", "acot", "int", "sqr", "sinh",
+                                        "cosh", "tanh", "coth", "!",    "SIN", "Atan"};
+    static const char* const primaries[] = {"x",   "x", "X",   "pi",      "0",         "1",  "2",
+                                            "3",   "4", "0.5", "1.5",     "33",        "35", "10",
+                                            "1e8", "7", "8",   "0.00005", "100000000", ".5"};
+    auto pick = [&](auto& table) { return table[random() % std::size(table)]; };
+    int choice = depth <= 0 ? 0 : static_cast<int>(random() % 10);
+    if (choice < 2)
+        return pick(primaries);
+    if (choice < 5) {
+        std::string name = pick(names), argument = randomformula(random, depth - 1);
+        return name + (random() % 4 ? "(" + argument + ")" : argument);
+    }
+    if (choice < 6) {
+        std::string opening(1 + random() % 2, '(');
+        return opening + randomformula(random, depth - 1) + ")";
+    }
+    std::string left = randomformula(random, depth - 1), right = randomformula(random, depth - 1);
+    char op = "+-*/^^*"[random() % 7];
+    if (random() % 2)
+        left = "(" + left + ")";
+    if (random() % 2)
+        right = (random() % 4 ? "(" : "(-") + right + ")";
+    return left + op + right;
+}
+
+TEST(Calculus, WalkFollowsTheRules) {
+    std::mt19937 random(11);
+    std::vector<float> xs = {0,          -0.0f,   1,   -1,        2,    0.5f,
+                             5e-05f,     -5e-05f, 33,  34.00001f, 1e8f, -1e9f,
+                             1.5707963f, 1.5708f, inf, -inf,      NAN};
+    for (int i = 0; i < 200; i++)
+        xs.push_back(static_cast<float>(static_cast<int>(random() % 20001) - 10000) / 1000);
+    int accepted = 0;
+    for (int n = 0; n < 3000; n++) {
+        std::string text = randomformula(random, 1 + n % 8);
+        std::string copy = text;
+        calculus_err = 0;
+        MainFragment root(copy.data());
+        if (calculus_err)
+            continue;
+        accepted++;
+        for (float x : xs) {
+            setxxx(x);
+            calculus_err = 0;
+            float expected = literal(&root);
+            int expectederr = calculus_err;
+            calculus_err = 0;
+            float y = root.returnvalue();
+            ASSERT_EQ(calculus_err, expectederr) << text << " at " << x;
+            if (calculus_err)
+                ASSERT_EQ(y, 0) << text << " at " << x;
+            else
+                ASSERT_TRUE(samefloat(y, expected)) << text << " at " << x << ": " << y;
+        }
+    }
+    EXPECT_GT(accepted, 1000); // the formulas reach the walk, not only the parser
 }
 
 TEST(Calculus, FailedSampleDoesNotDisturbTheNext) {
