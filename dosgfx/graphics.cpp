@@ -42,12 +42,17 @@ pc::Ega& need_driver() {
 dosgfx::Target target(pc::Ega& ega) {
     const Viewport& v = bgi.viewport;
     dosgfx::ClipRect clip;
-    if (v.clip) clip = {v.left, v.top, v.right, v.bottom};
+    if (v.clip)
+        clip = {v.left, v.top, v.right, v.bottom};
     return {ega, ega.active(), clip};
 }
 
-std::int64_t screen_x(int x) { return std::int64_t(bgi.viewport.left) + x; }
-std::int64_t screen_y(int y) { return std::int64_t(bgi.viewport.top) + y; }
+std::int64_t screen_x(int x) {
+    return std::int64_t(bgi.viewport.left) + x;
+}
+std::int64_t screen_y(int y) {
+    return std::int64_t(bgi.viewport.top) + y;
+}
 
 void draw(pc::Ega& ega, int x1, int y1, int x2, int y2) {
     dosgfx::draw_line(target(ega), screen_x(x1), screen_y(y1), screen_x(x2), screen_y(y2),
@@ -72,7 +77,8 @@ struct ImageRect {
 bool image_rect(int left, int top, int right, int bottom, ImageRect& rect) {
     const std::int64_t l = std::min(left, right), r = std::max(left, right);
     const std::int64_t t = std::min(top, bottom), b = std::max(top, bottom);
-    if (r - l + 1 > pc::kScreenWidth || b - t + 1 > pc::kScreenHeight) return false;
+    if (r - l + 1 > pc::kScreenWidth || b - t + 1 > pc::kScreenHeight)
+        return false;
     rect = {screen_x(int(l)), screen_y(int(t)), int(r - l + 1), int(b - t + 1)};
     return true;
 }
@@ -81,29 +87,36 @@ bool image_rect(int left, int top, int right, int bottom, ImageRect& rect) {
 
 void initgraph(int* driver, int* mode, const char* /*path: no driver file is needed*/) {
     bgi = Bgi{};
-    if (!driver || !mode) return;
+    if (!driver || !mode)
+        return;
     if (*driver == DETECT) {
         *driver = EGA;
         *mode = EGAHI;
     }
-    if (*driver != EGA || *mode != EGAHI) return;
+    if (*driver != EGA || *mode != EGAHI)
+        return;
     pc::Machine& m = pc::machine();
-    if (!m.host()) return;
+    if (!m.host())
+        return;
     m.ega.reset();
     m.console.reset();
     bgi.ready = true;
 }
 
-int graphresult() { return bgi.ready ? 0 : -1; }
+int graphresult() {
+    return bgi.ready ? 0 : -1;
+}
 
 void setpalette(int entry, int value) {
-    if (!bgi.ready || entry < 0 || entry > 15) return;
+    if (!bgi.ready || entry < 0 || entry > 15)
+        return;
     pc::machine().ega.set_palette(entry, unsigned(value));
 }
 
 void setbkcolor(int color) {
     pc::Ega& ega = need_driver();
-    if (color < 0 || color > 15) return; // no such palette entry: no effect
+    if (color < 0 || color > 15)
+        return; // no such palette entry: no effect
     ega.set_palette(0, ega.palette(color));
 }
 
@@ -117,7 +130,9 @@ int getcolor() {
     return bgi.colour;
 }
 
-void line(int x1, int y1, int x2, int y2) { draw(need_driver(), x1, y1, x2, y2); }
+void line(int x1, int y1, int x2, int y2) {
+    draw(need_driver(), x1, y1, x2, y2);
+}
 
 void moveto(int x, int y) {
     need_driver();
@@ -141,7 +156,8 @@ void rectangle(int left, int top, int right, int bottom) {
 
 void circle(int x, int y, int radius) {
     pc::Ega& ega = need_driver();
-    dosgfx::draw_circle(target(ega), screen_x(x), screen_y(y), radius, std::uint8_t(bgi.colour & 15));
+    dosgfx::draw_circle(target(ega), screen_x(x), screen_y(y), radius,
+                        std::uint8_t(bgi.colour & 15));
 }
 
 void putpixel(int x, int y, int color) {
@@ -157,7 +173,8 @@ unsigned getpixel(int x, int y) {
 
 void setfillstyle(int pattern, int color) {
     need_driver();
-    if (pattern != EMPTY_FILL && pattern != SOLID_FILL) return; // no other patterns
+    if (pattern != EMPTY_FILL && pattern != SOLID_FILL)
+        return; // no other patterns
     bgi.fill_pattern = pattern;
     bgi.fill_colour = color;
 }
@@ -191,25 +208,29 @@ void clearviewport() {
 
 void setactivepage(int page) {
     pc::Ega& ega = need_driver();
-    if (page >= 0 && page < pc::kPages) ega.set_active(page);
+    if (page >= 0 && page < pc::kPages)
+        ega.set_active(page);
 }
 
 void setvisualpage(int page) {
     pc::Ega& ega = need_driver();
-    if (page >= 0 && page < pc::kPages) ega.set_visual(page);
+    if (page >= 0 && page < pc::kPages)
+        ega.set_visual(page);
 }
 
 unsigned imagesize(int left, int top, int right, int bottom) {
     need_driver();
     ImageRect rect;
-    if (!image_rect(left, top, right, bottom, rect)) return 0;
+    if (!image_rect(left, top, right, bottom, rect))
+        return 0;
     return kImageHeader + unsigned(rect.width) * unsigned(rect.height);
 }
 
 void getimage(int left, int top, int right, int bottom, void* bitmap) {
     pc::Ega& ega = need_driver();
     ImageRect rect;
-    if (!bitmap || !image_rect(left, top, right, bottom, rect)) return;
+    if (!bitmap || !image_rect(left, top, right, bottom, rect))
+        return;
     auto* out = static_cast<std::uint8_t*>(bitmap);
     out[0] = std::uint8_t(rect.width);
     out[1] = std::uint8_t(rect.width >> 8);
@@ -226,7 +247,8 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
 
 void putimage(int left, int top, const void* bitmap, int op) {
     pc::Ega& ega = need_driver();
-    if (!bitmap || (op != COPY_PUT && op != XOR_PUT)) return;
+    if (!bitmap || (op != COPY_PUT && op != XOR_PUT))
+        return;
     const auto* in = static_cast<const std::uint8_t*>(bitmap);
     const int width = in[0] | in[1] << 8, height = in[2] | in[3] << 8;
     in += kImageHeader;

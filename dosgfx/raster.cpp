@@ -20,11 +20,14 @@ void draw_line(const Target& target, std::int64_t x1, std::int64_t y1, std::int6
     const ClipRect& c = target.clip;
     const std::int64_t u_lo = x_major ? c.left : c.top, u_hi = x_major ? c.right : c.bottom;
     const std::int64_t first = std::max(u1, u_lo), last = std::min(u2, u_hi);
-    if (first > last) return;
+    if (first > last)
+        return;
 
     auto plot = [&](std::int64_t u, std::int64_t v) {
-        if (x_major) target.plot(u, v, colour);
-        else target.plot(v, u, colour);
+        if (x_major)
+            target.plot(u, v, colour);
+        else
+            target.plot(v, u, colour);
     };
     const std::int64_t du = u2 - u1;
     if (du == 0) {
@@ -50,7 +53,8 @@ void draw_line(const Target& target, std::int64_t x1, std::int64_t y1, std::int6
 
 void draw_circle(const Target& target, std::int64_t cx, std::int64_t cy, std::int64_t radius,
                  std::uint8_t colour) {
-    if (radius < 0) return;
+    if (radius < 0)
+        return;
     const ClipRect& c = target.clip;
     if (cx + radius < c.left || cx - radius > c.right || cy + radius < c.top ||
         cy - radius > c.bottom)
@@ -78,7 +82,8 @@ void draw_circle(const Target& target, std::int64_t cx, std::int64_t cy, std::in
 void flood_fill(const Target& target, std::int64_t x, std::int64_t y, std::uint8_t fill,
                 std::uint8_t border) {
     const ClipRect& c = target.clip;
-    if (!c.contains(x, y)) return;
+    if (!c.contains(x, y))
+        return;
     const int width = c.right - c.left + 1;
     // Pixels already filled; the fill colour may equal colours inside the area.
     std::vector<bool> done(std::size_t(width) * (c.bottom - c.top + 1));
@@ -90,19 +95,24 @@ void flood_fill(const Target& target, std::int64_t x, std::int64_t y, std::uint8
     while (!seeds.empty()) {
         auto [sx, sy] = seeds.back();
         seeds.pop_back();
-        if (!open(sx, sy)) continue;
+        if (!open(sx, sy))
+            continue;
         int left = sx, right = sx;
-        while (left > c.left && open(left - 1, sy)) --left;
-        while (right < c.right && open(right + 1, sy)) ++right;
+        while (left > c.left && open(left - 1, sy))
+            --left;
+        while (right < c.right && open(right + 1, sy))
+            ++right;
         for (int px = left; px <= right; ++px) {
             done[std::size_t(sy - c.top) * width + (px - c.left)] = true;
             target.ega.put(target.page, px, sy, fill);
         }
         for (int ny : {sy - 1, sy + 1}) {
-            if (ny < c.top || ny > c.bottom) continue;
+            if (ny < c.top || ny > c.bottom)
+                continue;
             for (int px = left; px <= right; ++px) {
                 // One seed for each run of open pixels next to the span.
-                if (open(px, ny) && (px == left || !open(px - 1, ny))) seeds.emplace_back(px, ny);
+                if (open(px, ny) && (px == left || !open(px - 1, ny)))
+                    seeds.emplace_back(px, ny);
             }
         }
     }

@@ -22,7 +22,8 @@ struct Target {
     int page;
     ClipRect clip;
     void plot(std::int64_t x, std::int64_t y, std::uint8_t colour) const {
-        if (clip.contains(x, y)) ega.put(page, int(x), int(y), colour);
+        if (clip.contains(x, y))
+            ega.put(page, int(x), int(y), colour);
     }
 };
 

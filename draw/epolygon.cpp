@@ -13,16 +13,14 @@ static_assert(sizeof(Epoint) == 8, "a point is two 32-bit integers");
 Epolygon fpol(150);
 Epolygon epol(150);
 
-Epolygon::Epolygon(int n) : n(n < 0 ? 0 : n), col(0), pnts(new (std::nothrow) Epoint[this->n])
-{
+Epolygon::Epolygon(int n) : n(n < 0 ? 0 : n), col(0), pnts(new (std::nothrow) Epoint[this->n]) {
     if (!pnts) {
         std::cerr << "oh! I'm sorry there is not enough memory";
         std::exit(1);
     }
 }
 
-Epolygon& Epolygon::operator=(const Epolygon& p)
-{
+Epolygon& Epolygon::operator=(const Epolygon& p) {
     int count = p.n;
     if (n < p.n) {
         std::cerr << "operator= error";
@@ -33,8 +31,7 @@ Epolygon& Epolygon::operator=(const Epolygon& p)
     return *this;
 }
 
-void drawpolygon(const Epolygon& p)
-{
+void drawpolygon(const Epolygon& p) {
     if (p.n < 3)
         return;
     drawline(p.pnts[0].x, p.pnts[0].y, p.pnts[p.n - 1].x, p.pnts[p.n - 1].y);
@@ -46,13 +43,11 @@ void drawpolygon(const Epolygon& p)
 }
 
 // One coordinate of frame i: from a towards b, truncated toward zero.
-static std::int32_t between(std::int32_t a, std::int32_t b, int i, int n)
-{
+static std::int32_t between(std::int32_t a, std::int32_t b, int i, int n) {
     return static_cast<std::int32_t>(static_cast<double>(std::int64_t{b} - a) * i / n + a);
 }
 
-int Morph(Epolygon& p1, Epolygon& p2, std::uint32_t col1, std::uint32_t col2, int n, long del)
-{
+int Morph(Epolygon& p1, Epolygon& p2, std::uint32_t col1, std::uint32_t col2, int n, long del) {
     if (p2.n != p1.n || n < 1)
         return 0;
     Epolygon p(p1.n);

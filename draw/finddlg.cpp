@@ -7,8 +7,7 @@ int dR = 100, dG = 100, dB = 100;
 PAINTSTRUCT ps2;    // the dialog's paint record
 PAINTSTRUCT tempps; // where ps1 waits while the dialog paints
 
-INT_PTR CALLBACK FindDlgProc(HWND hdlg, UINT mMsg, WPARAM wParam, LPARAM lParam)
-{
+INT_PTR CALLBACK FindDlgProc(HWND hdlg, UINT mMsg, WPARAM wParam, LPARAM lParam) {
     switch (mMsg) {
     case WM_INITDIALOG:
         return TRUE;
@@ -37,10 +36,17 @@ INT_PTR CALLBACK FindDlgProc(HWND hdlg, UINT mMsg, WPARAM wParam, LPARAM lParam)
         HWND bar = (HWND)lParam;
         int* v;
         switch (GetDlgCtrlID(bar)) {
-        case 106: v = &dR; break;
-        case 107: v = &dG; break;
-        case 108: v = &dB; break;
-        default: return TRUE;
+        case 106:
+            v = &dR;
+            break;
+        case 107:
+            v = &dG;
+            break;
+        case 108:
+            v = &dB;
+            break;
+        default:
+            return TRUE;
         }
         // The thumb shows the value as it stood before this event.
         SetScrollRange(bar, SB_CTL, 1, 256, TRUE);

@@ -8,13 +8,11 @@ std::uint32_t col = 100;
 std::uint32_t lcol = 100;
 PAINTSTRUCT ps1;
 
-void setpixel(int x, int y)
-{
+void setpixel(int x, int y) {
     SetPixel(ps1.hdc, x, y, col);
 }
 
-void drawline(int x1, int y1, int x2, int y2)
-{
+void drawline(int x1, int y1, int x2, int y2) {
     if (x1 == x2 && y1 == y2)
         return;
     // Differences in 64 bits: no coordinate pair can overflow them.
@@ -25,8 +23,7 @@ void drawline(int x1, int y1, int x2, int y2)
 }
 
 // Walks x from left to right; y moves one step whenever the error p reaches dx.
-void drawxline(int x1, int y1, int x2, int y2)
-{
+void drawxline(int x1, int y1, int x2, int y2) {
     if (x1 > x2) {
         std::swap(x1, x2);
         std::swap(y1, y2);
@@ -42,7 +39,7 @@ void drawxline(int x1, int y1, int x2, int y2)
         // whether a column steps is as good as random to the branch predictor. From drawline
         // p stays below 2 * dx, so one subtraction is the modulo; the % is for other callers
         // (and skipped for dx = 0, which only they can pass).
-        const std::int64_t reduced = p + dy_dx;       // p + dy - dx
+        const std::int64_t reduced = p + dy_dx;      // p + dy - dx
         const std::int64_t carry = ~(reduced >> 63); // all ones when p + dy >= dx
         p = reduced + (dx & ~carry);
         y += step & carry;
@@ -53,8 +50,7 @@ void drawxline(int x1, int y1, int x2, int y2)
 }
 
 // drawxline with x and y exchanged.
-void drawyline(int x1, int y1, int x2, int y2)
-{
+void drawyline(int x1, int y1, int x2, int y2) {
     if (y1 > y2) {
         std::swap(x1, x2);
         std::swap(y1, y2);
@@ -78,8 +74,7 @@ void drawyline(int x1, int y1, int x2, int y2)
 
 // Midpoint circle with the increments 4 * xk + 1 and -4 * yk (not the textbook 2 * ...),
 // which gives this program's own pixel choices.
-void drawcircle(int x0, int y0, int r)
-{
+void drawcircle(int x0, int y0, int r) {
     std::int64_t xk = 0, yk = r, pk = 1 - std::int64_t{r};
     while (yk >= xk) {
         const int x = static_cast<int>(xk), y = static_cast<int>(yk);
@@ -105,8 +100,7 @@ void drawcircle(int x0, int y0, int r)
 // growing by 2 * xkr2y + ry²), and compares them. They grow towards rx² * ry², past 64 bits
 // for large radii, so only their difference dk = p2k - p1k is kept: the same comparisons,
 // the same pixels, and every value stays exact in 64 bits for half-axes up to 65535.
-void drawellipse(int x0, int y0, int rx, int ry)
-{
+void drawellipse(int x0, int y0, int rx, int ry) {
     if (rx == 0 && ry == 0)
         return;
     const std::int64_t r2x = std::int64_t{rx} * rx;
@@ -150,8 +144,7 @@ void drawellipse(int x0, int y0, int rx, int ry)
     }
 }
 
-void FillRect(int x1, int x2, int y1, int y2, std::uint32_t c)
-{
+void FillRect(int x1, int x2, int y1, int y2, std::uint32_t c) {
     lcol = col;
     col = c;
     for (std::int64_t x = x1; x <= x2; x++)
@@ -159,8 +152,7 @@ void FillRect(int x1, int x2, int y1, int y2, std::uint32_t c)
     col = lcol;
 }
 
-void cls()
-{
+void cls() {
     const std::uint32_t lastcol = col;
     col = 0;
     for (int y = 0; y <= 200; y++)

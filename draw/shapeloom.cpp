@@ -21,8 +21,7 @@ HWND hwndFindDialog = NULL;
 char achWndClass[] = "VezuMenu:MAIN";
 char achAppName[] = "Varnholt";
 
-int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmndLine, int cmdShow)
-{
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmndLine, int cmdShow) {
     MSG msg;
     (void)lpszCmndLine;
 
@@ -43,8 +42,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmndL
     hInst = hInstance;
     lpitFind = FindDlgProc;
 
-    hwndGraphic = CreateWindowExA(0, achWndClass, achAppName, WS_OVERLAPPEDWINDOW, 0, 0, 700, 480, NULL, NULL,
-                                  hInstance, NULL);
+    hwndGraphic = CreateWindowExA(0, achWndClass, achAppName, WS_OVERLAPPEDWINDOW, 0, 0, 700, 480,
+                                  NULL, NULL, hInstance, NULL);
     if (hwndGraphic == NULL) {
         // Without the window no message would ever come.
         std::fputs("shapeloom: the main window cannot be created\n", stderr);
@@ -54,7 +53,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmndL
 
     fpol.n = 0;
     epol.n = 0;
-    dcol = (std::uint32_t)(dR % 256) + 256u * (std::uint32_t)(dG % 256) + 65536u * (std::uint32_t)(dB % 256);
+    dcol = (std::uint32_t)(dR % 256) + 256u * (std::uint32_t)(dG % 256) +
+           65536u * (std::uint32_t)(dB % 256);
 
     // One paint record for the whole run: every primitive draws through it.
     BeginPaint(hwndGraphic, &ps1);
@@ -68,8 +68,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpszCmndL
     return 0;
 }
 
-void OpdateDraw(int x)
-{
+void OpdateDraw(int x) {
     if (which == NONE || fs == 0)
         return;
     lcol = col;
@@ -85,7 +84,8 @@ void OpdateDraw(int x)
     case CIRCLE:
         // The sum in 64 bits: the same radius as 32-bit arithmetic for every pointer position
         // a window can report, without overflow for the rest.
-        drawcircle(first.x, first.y, (int)std::sqrt((double)((long long)dx * dx + (long long)dy * dy)));
+        drawcircle(first.x, first.y,
+                   (int)std::sqrt((double)((long long)dx * dx + (long long)dy * dy)));
         break;
     case ELLIPSE:
         drawellipse(first.x, first.y, std::abs(dx), std::abs(dy));
@@ -117,8 +117,7 @@ void OpdateDraw(int x)
 }
 
 // Line, Circle and Ellipse: choosing the current mode again switches back to NONE.
-static void shapemode(HWND hwnd, Ewhich mode)
-{
+static void shapemode(HWND hwnd, Ewhich mode) {
     HMENU hmenu = GetMenu(hwnd);
     if (which == mode) {
         CheckMenuItem(hmenu, mode, MF_UNCHECKED);
@@ -130,8 +129,7 @@ static void shapemode(HWND hwnd, Ewhich mode)
     which = mode;
 }
 
-static void polygonmode(HWND hwnd, Ewhich mode)
-{
+static void polygonmode(HWND hwnd, Ewhich mode) {
     HMENU hmenu = GetMenu(hwnd);
     const UINT grayed[] = {1, 2, 3, (UINT)(mode == F_POLYGON ? 5 : 4), 9};
     for (UINT item : grayed)
@@ -141,8 +139,7 @@ static void polygonmode(HWND hwnd, Ewhich mode)
     which = mode;
 }
 
-LRESULT CALLBACK VezuMenuWndProc(HWND hwnd, UINT mMsg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK VezuMenuWndProc(HWND hwnd, UINT mMsg, WPARAM wParam, LPARAM lParam) {
     switch (mMsg) {
     case WM_DESTROY:
         PostQuitMessage(0);

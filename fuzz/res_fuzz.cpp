@@ -9,8 +9,7 @@
 
 #include "win/res.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> in(data, size);
     std::string error;
     const auto image = [&](std::span<const std::uint8_t> bytes) {

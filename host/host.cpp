@@ -21,8 +21,8 @@ bool g_opened = false; // open() has decided, successfully or not
 std::unique_ptr<Host> open_script_host(const char* path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "%s: cannot read the script '%s': %s\n", program_invocation_short_name, path,
-                     std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot read the script '%s': %s\n", program_invocation_short_name,
+                     path, std::strerror(errno));
         std::exit(2);
     }
     std::ostringstream text;

@@ -14,7 +14,8 @@ bool square_pixels(double pixel_aspect) {
 } // namespace
 
 Rect picture_rect(int out_w, int out_h, int frame_w, int frame_h, double pixel_aspect) {
-    if (frame_w <= 0 || frame_h <= 0 || out_w <= 0 || out_h <= 0) return {0, 0, 0, 0};
+    if (frame_w <= 0 || frame_h <= 0 || out_w <= 0 || out_h <= 0)
+        return {0, 0, 0, 0};
     int w, h;
     if (square_pixels(pixel_aspect) || !(pixel_aspect > 0)) {
         int k = std::max(1, std::min(out_w / frame_w, out_h / frame_h));
@@ -37,23 +38,29 @@ Rect picture_rect(int out_w, int out_h, int frame_w, int frame_h, double pixel_a
 }
 
 Point frame_point(const Rect& picture, int frame_w, int frame_h, double x, double y) {
-    if (picture.width <= 0 || picture.height <= 0) return {};
+    if (picture.width <= 0 || picture.height <= 0)
+        return {};
     return {int(std::floor((x - picture.x) * frame_w / picture.width)),
             int(std::floor((y - picture.y) * frame_h / picture.height))};
 }
 
 Point default_window_size(const ScreenSize& size, int usable_w, int usable_h) {
-    if (square_pixels(size.pixel_aspect)) return {size.width, size.height};
+    if (square_pixels(size.pixel_aspect))
+        return {size.width, size.height};
     constexpr int kTitleBar = 32;
-    if (usable_w >= 1280 && usable_h >= 960 + kTitleBar) return {1280, 960};
+    if (usable_w >= 1280 && usable_h >= 960 + kTitleBar)
+        return {1280, 960};
     return {640, 480};
 }
 
 std::optional<CursorBits> sdl_cursor_bits(const Cursor& c) {
-    if (c.width <= 0 || c.height <= 0 || c.width > 256 || c.height > 256) return std::nullopt;
+    if (c.width <= 0 || c.height <= 0 || c.width > 256 || c.height > 256)
+        return std::nullopt;
     std::size_t stride = std::size_t(c.width + 7) / 8, bytes = stride * std::size_t(c.height);
-    if (c.and_mask.size() < bytes || c.xor_mask.size() < bytes) return std::nullopt;
-    CursorBits bits{int(stride * 8), c.height, std::vector<std::uint8_t>(bytes), std::vector<std::uint8_t>(bytes)};
+    if (c.and_mask.size() < bytes || c.xor_mask.size() < bytes)
+        return std::nullopt;
+    CursorBits bits{int(stride * 8), c.height, std::vector<std::uint8_t>(bytes),
+                    std::vector<std::uint8_t>(bytes)};
     for (std::size_t row = 0; row < std::size_t(c.height); ++row)
         for (std::size_t i = 0; i < stride; ++i) {
             std::size_t at = row * stride + i;

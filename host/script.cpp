@@ -53,10 +53,13 @@ std::vector<std::string_view> words_of(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && is_blank(line[i])) ++i;
-        if (i == line.size() || line[i] == '#') break;
+        while (i < line.size() && is_blank(line[i]))
+            ++i;
+        if (i == line.size() || line[i] == '#')
+            break;
         std::size_t start = i;
-        while (i < line.size() && !is_blank(line[i])) ++i;
+        while (i < line.size() && !is_blank(line[i]))
+            ++i;
         words.push_back(line.substr(start, i - start));
     }
     return words;
@@ -65,8 +68,7 @@ std::vector<std::string_view> words_of(std::string_view line) {
 // The longest wait, and the longest time all the waits of a script add up to.
 constexpr std::int64_t kMaxScriptMs = 1'000'000'000'000;
 
-template <typename Int>
-bool read_int(std::string_view word, Int& value) {
+template <typename Int> bool read_int(std::string_view word, Int& value) {
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     return ec == std::errc{} && end == word.data() + word.size();
 }
@@ -77,9 +79,11 @@ public:
         std::size_t pos = 0;
         while (pos <= text.size() && !result_.error) {
             std::size_t end = text.find('\n', pos);
-            if (end == std::string_view::npos) end = text.size();
+            if (end == std::string_view::npos)
+                end = text.size();
             std::string_view line = text.substr(pos, end - pos);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
             ++line_;
             command(line);
             pos = end + 1;
@@ -95,7 +99,8 @@ private:
     std::int64_t waited_ms_ = 0; // the waits so far
 
     void fail(std::string message) {
-        if (!result_.error) result_.error = ScriptError{line_, std::move(message)};
+        if (!result_.error)
+            result_.error = ScriptError{line_, std::move(message)};
     }
     ScriptStep& add(ScriptStep::Kind kind) {
         ScriptStep& s = result_.steps.emplace_back();
@@ -107,28 +112,56 @@ private:
 
     void command(std::string_view line) {
         std::vector<std::string_view> w = words_of(line);
-        if (w.empty()) return;
+        if (w.empty())
+            return;
         std::string_view name = w[0];
         auto args = [&](std::size_t n, const char* usage) {
-            if (w.size() == n + 1) return true;
+            if (w.size() == n + 1)
+                return true;
             fail(w.size() < n + 1 ? std::string("usage: ") + usage
                                   : "unexpected " + quoted(w[n + 1]) + " after " + usage);
             return false;
         };
-        if (name == "type") return type(line);
-        if (name == "key") { if (args(1, "key NAME")) key(w[1]); return; }
-        if (name == "hold") { if (args(1, "hold NAME")) hold(w[1]); return; }
-        if (name == "release") { if (args(1, "release NAME|left|right")) release(w[1]); return; }
-        if (name == "press") { if (args(1, "press left|right")) press(w[1]); return; }
-        if (name == "move") { if (args(2, "move X Y")) move(w[1], w[2]); return; }
-        if (name == "wait") { if (args(1, "wait MS")) wait(w[1]); return; }
+        if (name == "type")
+            return type(line);
+        if (name == "key") {
+            if (args(1, "key NAME"))
+                key(w[1]);
+            return;
+        }
+        if (name == "hold") {
+            if (args(1, "hold NAME"))
+                hold(w[1]);
+            return;
+        }
+        if (name == "release") {
+            if (args(1, "release NAME|left|right"))
+                release(w[1]);
+            return;
+        }
+        if (name == "press") {
+            if (args(1, "press left|right"))
+                press(w[1]);
+            return;
+        }
+        if (name == "move") {
+            if (args(2, "move X Y"))
+                move(w[1], w[2]);
+            return;
+        }
+        if (name == "wait") {
+            if (args(1, "wait MS"))
+                wait(w[1]);
+            return;
+        }
         if (name == "shot" || name == "sound") {
             if (args(1, name == "shot" ? "shot FILE" : "sound FILE"))
                 add(name == "shot" ? ScriptStep::Kind::Shot : ScriptStep::Kind::Sound).file = w[1];
             return;
         }
         if (name == "close") {
-            if (args(0, "close")) add(ScriptStep::Kind::Input).events.push_back(Event{});
+            if (args(0, "close"))
+                add(ScriptStep::Kind::Input).events.push_back(Event{});
             return;
         }
         fail("unknown command " + quoted(name) +
@@ -138,12 +171,15 @@ private:
     void type(std::string_view line) {
         std::size_t at = line.find("type");
         std::string_view text = line.substr(at + 4);
-        if (text.empty() || !is_blank(text[0]) || text.size() == 1) return fail("usage: type TEXT");
+        if (text.empty() || !is_blank(text[0]) || text.size() == 1)
+            return fail("usage: type TEXT");
         text.remove_prefix(1);
         auto chars = decode_utf8(text);
-        if (!chars) return fail("the text is not valid UTF-8");
+        if (!chars)
+            return fail("the text is not valid UTF-8");
         for (char32_t c : *chars)
-            if (c < 0x20 ? c != '\t' : c == 0x7F) return fail("cannot type " + code_point_name(c));
+            if (c < 0x20 ? c != '\t' : c == 0x7F)
+                return fail("cannot type " + code_point_name(c));
         for (char32_t c : *chars) {
             std::vector<Event>& ev = add(ScriptStep::Kind::Input).events;
             auto stroke = us_key_for(c);
@@ -152,25 +188,31 @@ private:
                 continue;
             }
             bool shift = stroke->shift && !held(Key::LShift) && !held(Key::RShift);
-            if (shift) ev.push_back(key_event(Event::Type::KeyDown, Key::LShift));
+            if (shift)
+                ev.push_back(key_event(Event::Type::KeyDown, Key::LShift));
             ev.push_back(key_event(Event::Type::KeyDown, stroke->key));
-            if (c != '\t') ev.push_back(text_event(c));
+            if (c != '\t')
+                ev.push_back(text_event(c));
             ev.push_back(key_event(Event::Type::KeyUp, stroke->key));
-            if (shift) ev.push_back(key_event(Event::Type::KeyUp, Key::LShift));
+            if (shift)
+                ev.push_back(key_event(Event::Type::KeyUp, Key::LShift));
         }
     }
 
     std::optional<Key> one_key(std::string_view name) {
         auto k = script_key(name);
-        if (!k) fail("unknown key " + quoted(name));
+        if (!k)
+            fail("unknown key " + quoted(name));
         return k;
     }
 
     // What a key press types with the given modifiers down.
     std::optional<char32_t> typed(Key key, bool shift, bool ctrl_or_alt) const {
-        if (ctrl_or_alt) return std::nullopt;
+        if (ctrl_or_alt)
+            return std::nullopt;
         char32_t c = us_char_of(key, shift);
-        if (c == 0) return std::nullopt;
+        if (c == 0)
+            return std::nullopt;
         return c;
     }
     bool held_shift() const { return held(Key::LShift) || held(Key::RShift); }
@@ -184,73 +226,93 @@ private:
         std::size_t start = 0;
         while (true) {
             std::size_t plus = combo.find('+', start);
-            std::string_view part = combo.substr(start, plus == std::string_view::npos ? combo.npos : plus - start);
-            if (part.empty()) return fail("a key is missing in " + quoted(combo));
+            std::string_view part =
+                combo.substr(start, plus == std::string_view::npos ? combo.npos : plus - start);
+            if (part.empty())
+                return fail("a key is missing in " + quoted(combo));
             auto k = one_key(part);
-            if (!k) return;
+            if (!k)
+                return;
             if (plus == std::string_view::npos) {
                 main = *k;
                 break;
             }
             if (!is_modifier(*k))
-                return fail(quoted(part) + " is not a modifier (Shift, Ctrl or Alt) in " + quoted(combo));
+                return fail(quoted(part) + " is not a modifier (Shift, Ctrl or Alt) in " +
+                            quoted(combo));
             mods.push_back(*k);
             start = plus + 1;
         }
         for (std::size_t i = 0; i < mods.size(); ++i) {
-            if (held(mods[i])) return fail(std::string(key_name(mods[i])) + " is already held");
+            if (held(mods[i]))
+                return fail(std::string(key_name(mods[i])) + " is already held");
             for (std::size_t j = i + 1; j <= mods.size(); ++j)
                 if (mods[i] == (j < mods.size() ? mods[j] : main))
-                    return fail(std::string(key_name(mods[i])) + " is named twice in " + quoted(combo));
+                    return fail(std::string(key_name(mods[i])) + " is named twice in " +
+                                quoted(combo));
         }
-        if (held(main)) return fail(std::string(key_name(main)) + " is already held");
+        if (held(main))
+            return fail(std::string(key_name(main)) + " is already held");
         bool shift = held_shift(), other = held_ctrl_or_alt();
         for (Key k : mods) {
             shift = shift || k == Key::LShift;
             other = other || k == Key::LCtrl || k == Key::LAlt;
         }
         std::vector<Event>& ev = add(ScriptStep::Kind::Input).events;
-        for (Key k : mods) ev.push_back(key_event(Event::Type::KeyDown, k));
+        for (Key k : mods)
+            ev.push_back(key_event(Event::Type::KeyDown, k));
         ev.push_back(key_event(Event::Type::KeyDown, main));
-        if (auto c = typed(main, shift, other)) ev.push_back(text_event(*c));
+        if (auto c = typed(main, shift, other))
+            ev.push_back(text_event(*c));
         ev.push_back(key_event(Event::Type::KeyUp, main));
-        for (auto it = mods.rbegin(); it != mods.rend(); ++it) ev.push_back(key_event(Event::Type::KeyUp, *it));
+        for (auto it = mods.rbegin(); it != mods.rend(); ++it)
+            ev.push_back(key_event(Event::Type::KeyUp, *it));
     }
 
     void hold(std::string_view name) {
         auto k = one_key(name);
-        if (!k) return;
-        if (held(*k)) return fail(std::string(key_name(*k)) + " is already held");
+        if (!k)
+            return;
+        if (held(*k))
+            return fail(std::string(key_name(*k)) + " is already held");
         std::vector<Event>& ev = add(ScriptStep::Kind::Input).events;
         ev.push_back(key_event(Event::Type::KeyDown, *k));
-        if (auto c = typed(*k, held_shift(), held_ctrl_or_alt())) ev.push_back(text_event(*c));
+        if (auto c = typed(*k, held_shift(), held_ctrl_or_alt()))
+            ev.push_back(text_event(*c));
         held_.insert(*k);
     }
 
     std::optional<Button> button(std::string_view name) {
-        if (name == "left") return Button::Left;
-        if (name == "right") return Button::Right;
+        if (name == "left")
+            return Button::Left;
+        if (name == "right")
+            return Button::Right;
         return std::nullopt;
     }
 
     void release(std::string_view name) {
         if (auto b = button(name)) {
-            if (!pressed_.count(*b)) return fail("the " + std::string(name) + " button is not pressed");
+            if (!pressed_.count(*b))
+                return fail("the " + std::string(name) + " button is not pressed");
             add(ScriptStep::Kind::Input).events.push_back(button_event(Event::Type::MouseUp, *b));
             pressed_.erase(*b);
             return;
         }
         auto k = script_key(name);
-        if (!k) return fail("unknown key or button " + quoted(name));
-        if (!held(*k)) return fail(std::string(key_name(*k)) + " is not held");
+        if (!k)
+            return fail("unknown key or button " + quoted(name));
+        if (!held(*k))
+            return fail(std::string(key_name(*k)) + " is not held");
         add(ScriptStep::Kind::Input).events.push_back(key_event(Event::Type::KeyUp, *k));
         held_.erase(*k);
     }
 
     void press(std::string_view name) {
         auto b = button(name);
-        if (!b) return fail("unknown button " + quoted(name) + " (left or right)");
-        if (pressed_.count(*b)) return fail("the " + std::string(name) + " button is already pressed");
+        if (!b)
+            return fail("unknown button " + quoted(name) + " (left or right)");
+        if (pressed_.count(*b))
+            return fail("the " + std::string(name) + " button is already pressed");
         add(ScriptStep::Kind::Input).events.push_back(button_event(Event::Type::MouseDown, *b));
         pressed_.insert(*b);
     }
@@ -277,7 +339,8 @@ private:
 } // namespace
 
 ParsedScript parse_script(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3); // a byte order mark some editors write
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3); // a byte order mark some editors write
     return Parser().run(text);
 }
 

@@ -32,12 +32,12 @@ namespace host {
 struct ScriptStep {
     enum class Kind : std::uint8_t { Input, Wait, Shot, Sound };
     Kind kind = Kind::Input;
-    int line = 0;               // 1-based line of the command
+    int line = 0; // 1-based line of the command
     // Input: delivered together at one wait. A MouseMove carries client coordinates; MouseDown
     // and MouseUp take the pointer's position when they are delivered.
     std::vector<Event> events;
-    Micros duration = 0;        // Wait
-    std::string file;           // Shot, Sound
+    Micros duration = 0; // Wait
+    std::string file;    // Shot, Sound
 };
 
 struct ScriptError {

@@ -24,7 +24,8 @@ constexpr Micros kGraceAfterEnd = 60'000'000;
 // A script's client coordinate (any int) as a frame position: beyond the int range it
 // saturates rather than overflows.
 int in_frame(int client, int origin) {
-    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{client} + origin, INT_MIN, INT_MAX));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(std::int64_t{client} + origin, INT_MIN, INT_MAX));
 }
 
 class ScriptHost final : public Host {
@@ -44,14 +45,16 @@ public:
     Micros now() const override { return now_; }
 
     std::optional<Event> poll() override {
-        if (queue_.empty()) return std::nullopt;
+        if (queue_.empty())
+            return std::nullopt;
         Event e = queue_.front();
         queue_.pop_front();
         return e;
     }
 
     bool wait(Micros deadline) override {
-        if (!queue_.empty()) return true;
+        if (!queue_.empty())
+            return true;
         for (;;) {
             // The next step (or the end of the script) acts at the script time.
             if (script_time_ > now_) {
@@ -61,13 +64,22 @@ public:
                 }
                 now_ = script_time_;
             }
-            if (next_ == steps_.size()) break;
+            if (next_ == steps_.size())
+                break;
             const ScriptStep& step = steps_[next_++];
             switch (step.kind) {
-            case ScriptStep::Kind::Wait: script_time_ += step.duration; break;
-            case ScriptStep::Kind::Shot: shot(step); break;
-            case ScriptStep::Kind::Sound: sound(step); break;
-            case ScriptStep::Kind::Input: deliver(step); return true;
+            case ScriptStep::Kind::Wait:
+                script_time_ += step.duration;
+                break;
+            case ScriptStep::Kind::Shot:
+                shot(step);
+                break;
+            case ScriptStep::Kind::Sound:
+                sound(step);
+                break;
+            case ScriptStep::Kind::Input:
+                deliver(step);
+                return true;
             }
         }
         if (!end_sent_) {
@@ -79,7 +91,8 @@ public:
             return true;
         }
         if (deadline > end_time_ + kGraceAfterEnd) {
-            std::fprintf(stderr, "%s: the program still runs 60 s after the end of the script; stopped\n",
+            std::fprintf(stderr,
+                         "%s: the program still runs 60 s after the end of the script; stopped\n",
                          name_.c_str());
             std::exit(3);
         }
@@ -120,7 +133,8 @@ private:
 
     // Brings the frame up to date with the screen; false when there is no screen yet.
     bool render() {
-        if (!render_) return false;
+        if (!render_)
+            return false;
         if (damaged_) {
             render_(frame_);
             damaged_ = false;
@@ -142,15 +156,18 @@ private:
                 e.x = pointer_x_;
                 e.y = pointer_y_;
                 break;
-            default: break;
+            default:
+                break;
             }
             queue_.push_back(e);
         }
     }
 
     void shot(const ScriptStep& step) {
-        if (!render()) fail(step, "no screen to take a shot of: the program has not shown one");
-        if (std::string error = write_png(step.file, frame_); !error.empty()) fail(step, error);
+        if (!render())
+            fail(step, "no screen to take a shot of: the program has not shown one");
+        if (std::string error = write_png(step.file, frame_); !error.empty())
+            fail(step, error);
     }
 
     void sound(const ScriptStep& step) {
@@ -159,7 +176,8 @@ private:
             fail(step, "sound: the speaker output since time 0 is too long for a WAV file "
                        "(at most 13 h 31 min)");
         std::vector<std::int16_t> samples = record(timeline_, now_);
-        if (std::string error = write_wav(step.file, samples); !error.empty()) fail(step, error);
+        if (std::string error = write_wav(step.file, samples); !error.empty())
+            fail(step, error);
     }
 };
 
@@ -168,7 +186,8 @@ private:
 std::unique_ptr<Host> make_script_host(std::string script, std::string name) {
     ParsedScript parsed = parse_script(script);
     if (parsed.error) {
-        std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), parsed.error->line, parsed.error->message.c_str());
+        std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), parsed.error->line,
+                     parsed.error->message.c_str());
         std::exit(2);
     }
     return std::make_unique<ScriptHost>(std::move(parsed.steps), std::move(name));

@@ -47,10 +47,18 @@ constexpr Micros kWakeMargin = 300;
 // opened; stopping it waits up to this long for the thread, so it is done during a wait as long.
 constexpr Micros kAudioShutdown = 100'000;
 
-struct WindowDeleter { void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); } };
-struct RendererDeleter { void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); } };
-struct TextureDeleter { void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); } };
-struct CursorDeleter { void operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); } };
+struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+struct CursorDeleter {
+    void operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); }
+};
 using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
 using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
@@ -60,7 +68,8 @@ using CursorPtr = std::unique_ptr<SDL_Cursor, CursorDeleter>;
 class SdlSubsystems {
 public:
     bool init(Uint32 flags) {
-        if (SDL_InitSubSystem(flags) != 0) return false;
+        if (SDL_InitSubSystem(flags) != 0)
+            return false;
         flags_ |= flags;
         return true;
     }
@@ -74,8 +83,10 @@ public:
         abandoned_ = true;
     }
     ~SdlSubsystems() {
-        if (flags_) SDL_QuitSubSystem(flags_);
-        if (!abandoned_) SDL_Quit();
+        if (flags_)
+            SDL_QuitSubSystem(flags_);
+        if (!abandoned_)
+            SDL_Quit();
     }
 
 private:
@@ -89,7 +100,8 @@ public:
     ~AudioDevice() { close(); }
     void open(SDL_AudioDeviceID id) { id_ = id; }
     void close() {
-        if (id_) SDL_CloseAudioDevice(id_);
+        if (id_)
+            SDL_CloseAudioDevice(id_);
         id_ = 0;
     }
     SDL_AudioDeviceID id() const { return id_; }
@@ -104,10 +116,12 @@ private:
 void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 void quiet_alsa() {
     void* lib = dlopen("libasound.so.2", RTLD_LAZY);
-    if (!lib) return;
+    if (!lib)
+        return;
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     auto set_handler = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"));
-    if (set_handler) set_handler(&ignore_alsa_error);
+    if (set_handler)
+        set_handler(&ignore_alsa_error);
 }
 
 std::string env(const char* name) {
@@ -120,22 +134,27 @@ std::string env(const char* name) {
 // would complain about a missing runtime directory. SDL_VIDEODRIVER, when set, still decides.
 std::string video_drivers() {
     std::string list;
-    if (!env("DISPLAY").empty()) list = "x11";
-    if (!env("WAYLAND_DISPLAY").empty()) list += list.empty() ? "wayland" : ",wayland";
+    if (!env("DISPLAY").empty())
+        list = "x11";
+    if (!env("WAYLAND_DISPLAY").empty())
+        list += list.empty() ? "wayland" : ",wayland";
     return list;
 }
 
 void say_no_window(const char* why) {
     std::string display = env("DISPLAY"), wayland = env("WAYLAND_DISPLAY");
     if (display.empty() && wayland.empty() && env("SDL_VIDEODRIVER").empty()) {
-        std::fprintf(stderr, "%s: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n",
-                     program_invocation_short_name);
+        std::fprintf(
+            stderr,
+            "%s: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n",
+            program_invocation_short_name);
         return;
     }
-    std::string where = !display.empty() ? " on DISPLAY=" + display
+    std::string where = !display.empty()   ? " on DISPLAY=" + display
                         : !wayland.empty() ? " on WAYLAND_DISPLAY=" + wayland
                                            : "";
-    std::fprintf(stderr, "%s: cannot open a window%s: %s\n", program_invocation_short_name, where.c_str(), why);
+    std::fprintf(stderr, "%s: cannot open a window%s: %s\n", program_invocation_short_name,
+                 where.c_str(), why);
 }
 
 class SdlHost final : public Host {
@@ -161,23 +180,26 @@ public:
             say_no_window("");
             return false;
         }
-        if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+        if (!drivers.empty())
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
         if (!sdl_.init(SDL_INIT_VIDEO)) {
             say_no_window(SDL_GetError());
             return false;
         }
         SDL_Rect usable{0, 0, 0, 0};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+            usable = {0, 0, 0, 0};
         Point win = default_window_size(size_, usable.w, usable.h);
         std::string name(title);
-        window_.reset(SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, win.x, win.y,
-                                       SDL_WINDOW_RESIZABLE));
+        window_.reset(SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       win.x, win.y, SDL_WINDOW_RESIZABLE));
         if (!window_) {
             say_no_window(SDL_GetError());
             return false;
         }
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-        if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+        if (!renderer_)
+            renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
         if (!renderer_) {
             say_no_window(SDL_GetError());
             return false;
@@ -197,16 +219,20 @@ public:
     }
 
     Micros now() const override {
-        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now() - start_)
             .count();
     }
 
     std::optional<Event> poll() override {
-        if (queue_.empty()) take_events();
+        if (queue_.empty())
+            take_events();
         // A screen waiting for a refresh is shown by the next wait, where the time it takes comes
         // out of the sleep; only a program that computes without waiting has it shown here.
-        if (now() - pending_since_ >= refresh_) present_if_due();
-        if (queue_.empty()) return std::nullopt;
+        if (now() - pending_since_ >= refresh_)
+            present_if_due();
+        if (queue_.empty())
+            return std::nullopt;
         Event e = queue_.front();
         queue_.pop_front();
         return e;
@@ -215,13 +241,17 @@ public:
     bool wait(Micros deadline) override {
         for (;;) {
             take_events();
-            if (!queue_.empty()) return true;
+            if (!queue_.empty())
+                return true;
             present_if_due();
             Micros t = now();
-            if (t >= deadline) return false;
+            if (t >= deadline)
+                return false;
             Micros until = std::min(deadline, t + kSignalCheck);
-            if (presentation_pending()) until = std::min(until, next_present_);
-            if (until > t) block(until); // else a present is due
+            if (presentation_pending())
+                until = std::min(until, next_present_);
+            if (until > t)
+                block(until); // else a present is due
         }
     }
 
@@ -232,7 +262,8 @@ public:
     void damage() override { mark(damaged_); }
 
     void tone(double hz, Micros at) override {
-        if (!audio_.id()) return;
+        if (!audio_.id())
+            return;
         at = std::max(at, now());
         SDL_LockAudioDevice(audio_.id());
         speaker_.tone(hz, at);
@@ -240,14 +271,16 @@ public:
     }
 
     void set_cursor(const Cursor* cursor) override {
-        if (display_lost()) return;
+        if (display_lost())
+            return;
         CursorPtr made = cursor ? make_cursor(*cursor) : nullptr;
         SDL_SetCursor(made ? made.get() : SDL_GetDefaultCursor());
         cursor_ = std::move(made); // the old one is freed after the new one is shown
     }
 
     void set_title(std::string_view title) override {
-        if (display_lost()) return;
+        if (display_lost())
+            return;
         std::string name(title);
         SDL_SetWindowTitle(window_.get(), name.c_str());
     }
@@ -258,8 +291,8 @@ private:
     ScreenSize size_;
     WindowPtr window_;
     RendererPtr renderer_;
-    TexturePtr texture_;  // the frame, 1:1
-    TexturePtr scaled_;   // the frame at whole multiples, for smooth scaling to a fractional size
+    TexturePtr texture_; // the frame, 1:1
+    TexturePtr scaled_;  // the frame at whole multiples, for smooth scaling to a fractional size
     CursorPtr cursor_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 
@@ -274,10 +307,10 @@ private:
     Micros next_present_ = 0;
     Micros last_pump_ = -kPumpInterval; // when the window system's connection was last read
     std::optional<X11Connection> x11_;
-    bool loss_told_ = false;            // Close was queued for the lost display
-    bool unused_audio_ = false;         // SDL's audio is up, but no device could be opened
+    bool loss_told_ = false;    // Close was queued for the lost display
+    bool unused_audio_ = false; // SDL's audio is up, but no device could be opened
 
-    bool swallow_enter_ = false;   // the Enter of Alt+Enter: its repeats and release are ours
+    bool swallow_enter_ = false; // the Enter of Alt+Enter: its repeats and release are ours
     bool last_down_repeat_ = false;
 
     // The speaker is used by the audio thread; the device must close before it goes.
@@ -287,7 +320,8 @@ private:
     void open_audio() {
         quiet_alsa();
         if (!sdl_.init(SDL_INIT_AUDIO)) {
-            std::fprintf(stderr, "%s: no sound: %s\n", program_invocation_short_name, SDL_GetError());
+            std::fprintf(stderr, "%s: no sound: %s\n", program_invocation_short_name,
+                         SDL_GetError());
             return;
         }
         SDL_AudioSpec want{};
@@ -300,7 +334,8 @@ private:
         SDL_AudioSpec have{};
         SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (!id) {
-            std::fprintf(stderr, "%s: no sound: %s\n", program_invocation_short_name, SDL_GetError());
+            std::fprintf(stderr, "%s: no sound: %s\n", program_invocation_short_name,
+                         SDL_GetError());
             unused_audio_ = true;
             return;
         }
@@ -310,22 +345,28 @@ private:
 
     static void audio_callback(void* self, Uint8* stream, int bytes) {
         auto* host = static_cast<SdlHost*>(self);
-        std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream), std::size_t(bytes) / 2);
+        std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream),
+                                    std::size_t(bytes) / 2);
         host->speaker_.fill(out, host->now());
     }
 
-    bool presentation_pending() const { return !display_lost() && ((damaged_ && render_) || stale_); }
+    bool presentation_pending() const {
+        return !display_lost() && ((damaged_ && render_) || stale_);
+    }
 
     // Sets `flag` (damaged_ or stale_), noting when the screen began to need presenting.
     void mark(bool& flag) {
-        if (!presentation_pending()) pending_since_ = now();
+        if (!presentation_pending())
+            pending_since_ = now();
         flag = true;
     }
 
     void present_if_due() {
-        if (!presentation_pending()) return;
+        if (!presentation_pending())
+            return;
         Micros t = now();
-        if (t < next_present_) return;
+        if (t < next_present_)
+            return;
         if (damaged_ && render_) {
             render_(frame_);
             damaged_ = false;
@@ -339,14 +380,17 @@ private:
 
     void upload() {
         const Frame& f = frame_;
-        if (f.width <= 0 || f.height <= 0 || f.pixels.size() != std::size_t(f.width) * std::size_t(f.height))
+        if (f.width <= 0 || f.height <= 0 ||
+            f.pixels.size() != std::size_t(f.width) * std::size_t(f.height))
             return; // not a frame: keep showing the last one
         int tw = 0, th = 0;
-        if (texture_) SDL_QueryTexture(texture_.get(), nullptr, nullptr, &tw, &th);
+        if (texture_)
+            SDL_QueryTexture(texture_.get(), nullptr, nullptr, &tw, &th);
         if (!texture_ || tw != f.width || th != f.height) {
-            texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                             f.width, f.height));
-            if (!texture_) return;
+            texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
+                                             SDL_TEXTUREACCESS_STREAMING, f.width, f.height));
+            if (!texture_)
+                return;
             SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
             scaled_.reset();
         }
@@ -358,7 +402,8 @@ private:
     Rect picture() const {
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
-        int fw = have_frame_ ? frame_.width : size_.width, fh = have_frame_ ? frame_.height : size_.height;
+        int fw = have_frame_ ? frame_.width : size_.width,
+            fh = have_frame_ ? frame_.height : size_.height;
         double aspect = have_frame_ ? frame_.pixel_aspect : size_.pixel_aspect;
         return picture_rect(ow, oh, fw, fh, aspect);
     }
@@ -368,14 +413,17 @@ private:
         Rect p = framed ? picture() : Rect{};
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
-        if (!framed || p.x > 0 || p.y > 0 || p.x + p.width < ow || p.y + p.height < oh) { // borders show
+        if (!framed || p.x > 0 || p.y > 0 || p.x + p.width < ow ||
+            p.y + p.height < oh) { // borders show
             SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
             SDL_RenderClear(renderer_.get());
         }
-        if (!framed) return;
+        if (!framed)
+            return;
         SDL_Rect dst{p.x, p.y, p.width, p.height};
         int fw = frame_.width, fh = frame_.height;
-        if ((p.width % fw == 0 && p.height % fh == 0) || !SDL_RenderTargetSupported(renderer_.get())) {
+        if ((p.width % fw == 0 && p.height % fh == 0) ||
+            !SDL_RenderTargetSupported(renderer_.get())) {
             SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
             return;
         }
@@ -383,9 +431,11 @@ private:
         // picture smoothly, so that every row and column comes out the same size.
         int iw = fw * ((p.width + fw - 1) / fw), ih = fh * ((p.height + fh - 1) / fh);
         int sw = 0, sh = 0;
-        if (scaled_) SDL_QueryTexture(scaled_.get(), nullptr, nullptr, &sw, &sh);
+        if (scaled_)
+            SDL_QueryTexture(scaled_.get(), nullptr, nullptr, &sw, &sh);
         if (!scaled_ || sw != iw || sh != ih) {
-            scaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, iw, ih));
+            scaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
+                                            SDL_TEXTUREACCESS_TARGET, iw, ih));
             if (!scaled_) {
                 SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
                 return;
@@ -407,7 +457,8 @@ private:
             last_pump_ = now();
         }
         SDL_Event e;
-        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+            handle(e);
         if (display_lost() && !loss_told_) {
             loss_told_ = true;
             push(Event{}); // Close
@@ -424,7 +475,8 @@ private:
             unused_audio_ = false;
             sdl_.quit(SDL_INIT_AUDIO);
         }
-        if (!display_lost() && wait_for_window_system(until - kWakeMargin)) return;
+        if (!display_lost() && wait_for_window_system(until - kWakeMargin))
+            return;
         std::this_thread::sleep_until(start_ + std::chrono::microseconds(until));
     }
 
@@ -433,15 +485,18 @@ private:
     bool wait_for_window_system(Micros until) {
         Micros left = until - now();
         if (x11_) {
-            if (!x11_->wait(left)) return false;
+            if (!x11_->wait(left))
+                return false;
             last_pump_ = -kPumpInterval; // read it at once
             return true;
         }
-        if (left < 1000) return false;
+        if (left < 1000)
+            return false;
         SDL_Event e;
         bool got = SDL_WaitEventTimeout(&e, int(left / 1000)) != 0;
         last_pump_ = now(); // SDL read the connection while it waited
-        if (got) handle(e);
+        if (got)
+            handle(e);
         return got;
     }
 
@@ -456,7 +511,8 @@ private:
         SDL_GetWindowSize(window_.get(), &ww, &wh);
         SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
         double sx = ww > 0 ? double(ow) / ww : 1, sy = wh > 0 ? double(oh) / wh : 1;
-        int fw = have_frame_ ? frame_.width : size_.width, fh = have_frame_ ? frame_.height : size_.height;
+        int fw = have_frame_ ? frame_.width : size_.width,
+            fh = have_frame_ ? frame_.height : size_.height;
         return frame_point(picture(), fw, fh, (x + 0.5) * sx, (y + 0.5) * sy);
     }
 
@@ -472,15 +528,24 @@ private:
 
     void handle(const SDL_Event& e) {
         switch (e.type) {
-        case SDL_QUIT: push(Event{}); break; // Close
+        case SDL_QUIT:
+            push(Event{});
+            break; // Close
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_EXPOSED: case SDL_WINDOWEVENT_SHOWN: case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED: mark(stale_); break;
-            default: break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                mark(stale_);
+                break;
+            default:
+                break;
             }
             break;
-        case SDL_RENDER_TARGETS_RESET: mark(stale_); break;
+        case SDL_RENDER_TARGETS_RESET:
+            mark(stale_);
+            break;
         case SDL_RENDER_DEVICE_RESET:
             texture_.reset();
             scaled_.reset();
@@ -488,14 +553,17 @@ private:
             mark(damaged_);
             stale_ = true;
             break;
-        case SDL_KEYDOWN: key_down(e.key); break;
+        case SDL_KEYDOWN:
+            key_down(e.key);
+            break;
         case SDL_KEYUP: {
             if (e.key.keysym.scancode == SDL_SCANCODE_RETURN && swallow_enter_) {
                 swallow_enter_ = false;
                 break;
             }
             Key k = key_from_scancode(e.key.keysym.scancode);
-            if (k == Key::Unknown) break;
+            if (k == Key::Unknown)
+                break;
             Event ev;
             ev.type = Event::Type::KeyUp;
             ev.key = k;
@@ -504,7 +572,8 @@ private:
         }
         case SDL_TEXTINPUT: {
             auto chars = decode_utf8(e.text.text);
-            if (!chars) break;
+            if (!chars)
+                break;
             for (char32_t c : *chars) {
                 Event ev;
                 ev.type = Event::Type::Text;
@@ -514,33 +583,46 @@ private:
             }
             break;
         }
-        case SDL_MOUSEMOTION: mouse(Event::Type::MouseMove, e.motion.x, e.motion.y); break;
+        case SDL_MOUSEMOTION:
+            mouse(Event::Type::MouseMove, e.motion.x, e.motion.y);
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             Button b;
             switch (e.button.button) {
-            case SDL_BUTTON_LEFT: b = Button::Left; break;
-            case SDL_BUTTON_RIGHT: b = Button::Right; break;
-            case SDL_BUTTON_MIDDLE: b = Button::Middle; break;
-            default: return;
+            case SDL_BUTTON_LEFT:
+                b = Button::Left;
+                break;
+            case SDL_BUTTON_RIGHT:
+                b = Button::Right;
+                break;
+            case SDL_BUTTON_MIDDLE:
+                b = Button::Middle;
+                break;
+            default:
+                return;
             }
-            mouse(e.type == SDL_MOUSEBUTTONDOWN ? Event::Type::MouseDown : Event::Type::MouseUp, e.button.x,
-                  e.button.y, b);
+            mouse(e.type == SDL_MOUSEBUTTONDOWN ? Event::Type::MouseDown : Event::Type::MouseUp,
+                  e.button.x, e.button.y, b);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 
     void key_down(const SDL_KeyboardEvent& k) {
-        if (k.keysym.scancode == SDL_SCANCODE_RETURN && (swallow_enter_ || (k.keysym.mod & KMOD_ALT))) {
-            if (!swallow_enter_) toggle_fullscreen();
+        if (k.keysym.scancode == SDL_SCANCODE_RETURN &&
+            (swallow_enter_ || (k.keysym.mod & KMOD_ALT))) {
+            if (!swallow_enter_)
+                toggle_fullscreen();
             swallow_enter_ = true;
             return;
         }
         last_down_repeat_ = k.repeat != 0;
         Key key = key_from_scancode(k.keysym.scancode);
-        if (key == Key::Unknown) return;
+        if (key == Key::Unknown)
+            return;
         Event ev;
         ev.type = Event::Type::KeyDown;
         ev.key = key;
@@ -557,9 +639,11 @@ private:
     // The pointer image as an SDL cursor; null when the image is not usable.
     static CursorPtr make_cursor(const Cursor& c) {
         auto bits = sdl_cursor_bits(c);
-        if (!bits) return nullptr;
+        if (!bits)
+            return nullptr;
         int hx = std::clamp(c.hot_x, 0, c.width - 1), hy = std::clamp(c.hot_y, 0, c.height - 1);
-        return CursorPtr(SDL_CreateCursor(bits->data.data(), bits->mask.data(), bits->width, bits->height, hx, hy));
+        return CursorPtr(SDL_CreateCursor(bits->data.data(), bits->mask.data(), bits->width,
+                                          bits->height, hx, hy));
     }
 };
 
@@ -567,7 +651,8 @@ private:
 
 std::unique_ptr<Host> make_sdl_host(std::string_view title, ScreenSize size) {
     auto host = std::make_unique<SdlHost>(size);
-    if (!host->open(title)) return nullptr;
+    if (!host->open(title))
+        return nullptr;
     return host;
 }
 

@@ -10,9 +10,12 @@ Micros sample_time(std::int64_t index, Micros origin) {
 }
 
 void ToneTimeline::set(double hz, Micros at) {
-    if (!(hz > 0) || hz >= kSampleRate / 2.0) hz = 0; // also catches NaN
-    while (!changes_.empty() && changes_.back().at >= at) changes_.pop_back();
-    if (!changes_.empty() && changes_.back().hz == hz) return;
+    if (!(hz > 0) || hz >= kSampleRate / 2.0)
+        hz = 0; // also catches NaN
+    while (!changes_.empty() && changes_.back().at >= at)
+        changes_.pop_back();
+    if (!changes_.empty() && changes_.back().hz == hz)
+        return;
     changes_.push_back({at, hz});
 }
 
@@ -26,7 +29,8 @@ std::size_t SquareWave::render(std::span<std::int16_t> out, std::int64_t first, 
     for (std::size_t i = 0; i < out.size(); ++i) {
         Micros t = sample_time(first + std::int64_t(i), origin);
         while (taken < changes.size() && changes[taken].at <= t) {
-            if (hz_ == 0) phase_ = 0;
+            if (hz_ == 0)
+                phase_ = 0;
             hz_ = changes[taken].hz;
             ++taken;
         }
@@ -44,8 +48,10 @@ std::size_t SquareWave::render(std::span<std::int16_t> out, std::int64_t first, 
 std::int64_t samples_before(Micros until) {
     // Sample s lies before `until` when s * 10^6 / 44100 < until. Whole seconds and the rest
     // apart, so that no product overflows however late `until` is.
-    if (until <= 0) return 0;
-    return until / 1'000'000 * kSampleRate + (until % 1'000'000 * kSampleRate + 999'999) / 1'000'000;
+    if (until <= 0)
+        return 0;
+    return until / 1'000'000 * kSampleRate +
+           (until % 1'000'000 * kSampleRate + 999'999) / 1'000'000;
 }
 
 std::vector<std::int16_t> record(const ToneTimeline& timeline, Micros until) {
@@ -61,7 +67,8 @@ void LiveSpeaker::fill(std::span<std::int16_t> out, Micros now) {
         started_ = true;
         origin_ = wanted;
         next_ = 0;
-    } else if (Micros drift = wanted - sample_time(next_, origin_); std::llabs(drift) > latency_ / 2) {
+    } else if (Micros drift = wanted - sample_time(next_, origin_);
+               std::llabs(drift) > latency_ / 2) {
         origin_ += drift;
     }
     std::size_t taken = wave_.render(out, next_, origin_, timeline_.changes());

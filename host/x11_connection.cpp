@@ -26,8 +26,8 @@ int on_io_error(Display*) {
     if (!g_lost.exchange(true)) {
         g_set_error_handler(&ignore_error);
         const char* display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "%s: lost the connection to the display%s%s; closing\n", program_invocation_short_name,
-                     display ? " " : "", display ? display : "");
+        std::fprintf(stderr, "%s: lost the connection to the display%s%s; closing\n",
+                     program_invocation_short_name, display ? " " : "", display ? display : "");
     }
     return 0;
 }
@@ -42,13 +42,18 @@ std::optional<X11Connection> X11Connection::of(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
     // The Xlib SDL loaded: the host does not link it itself.
     void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!xlib) return std::nullopt;
-    auto set_handler = reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
-    g_set_error_handler = reinterpret_cast<decltype(&XSetErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
-    auto set_exit = reinterpret_cast<decltype(&XSetIOErrorExitHandler)>(dlsym(xlib, "XSetIOErrorExitHandler"));
+    if (!xlib)
+        return std::nullopt;
+    auto set_handler =
+        reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+    g_set_error_handler =
+        reinterpret_cast<decltype(&XSetErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
+    auto set_exit =
+        reinterpret_cast<decltype(&XSetIOErrorExitHandler)>(dlsym(xlib, "XSetIOErrorExitHandler"));
     auto pending = reinterpret_cast<decltype(&XPending)>(dlsym(xlib, "XPending"));
     auto number = reinterpret_cast<decltype(&XConnectionNumber)>(dlsym(xlib, "XConnectionNumber"));
     dlclose(xlib); // SDL keeps it loaded
@@ -65,8 +70,10 @@ std::optional<X11Connection> X11Connection::of(SDL_Window* window) {
 }
 
 bool X11Connection::wait(Micros timeout) const {
-    if (pending_(display_) > 0) return true; // flushes, and finds events Xlib has already read
-    if (timeout <= 0) return false;
+    if (pending_(display_) > 0)
+        return true; // flushes, and finds events Xlib has already read
+    if (timeout <= 0)
+        return false;
     pollfd p{fd_, POLLIN, 0};
     timespec t{time_t(timeout / 1'000'000), long(timeout % 1'000'000) * 1000};
     return ppoll(&p, 1, &t, nullptr) != 0; // readable, hung up or interrupted; 0 is the time

@@ -30,7 +30,8 @@ public:
 
 private:
     using Pending = int (*)(_XDisplay*);
-    X11Connection(_XDisplay* display, int fd, Pending pending) : display_(display), fd_(fd), pending_(pending) {}
+    X11Connection(_XDisplay* display, int fd, Pending pending)
+        : display_(display), fd_(fd), pending_(pending) {}
     _XDisplay* display_;
     int fd_;
     Pending pending_;

@@ -10,7 +10,8 @@ std::uint16_t bios_key_read() {
     pc::Machine& m = pc::machine();
     for (;;) {
         m.pump();
-        if (auto code = m.keyboard.pop()) return *code;
+        if (auto code = m.keyboard.pop())
+            return *code;
         if (!m.host()) {
             std::fputs("keyboard: no screen could be opened, so no key can be read\n", stderr);
             std::exit(1);
@@ -23,7 +24,8 @@ bool bios_key_check(std::uint16_t& code) {
     pc::Machine& m = pc::machine();
     m.pump();
     auto next = m.keyboard.peek();
-    if (next) code = *next;
+    if (next)
+        code = *next;
     return next.has_value();
 }
 

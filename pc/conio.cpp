@@ -39,12 +39,14 @@ int cprintf(const char* format, ...) {
 
 void gotoxy(int column, int row) {
     // Positions off the grid are ignored, as the console does.
-    if (column < 1 || column > pc::Console::kColumns || row < 1 || row > pc::Console::kRows) return;
+    if (column < 1 || column > pc::Console::kColumns || row < 1 || row > pc::Console::kRows)
+        return;
     pc::machine().console.move_to(column - 1, row - 1);
 }
 
 int dos_readline(char* buffer, int size) {
-    if (!buffer || size <= 0) return 0;
+    if (!buffer || size <= 0)
+        return 0;
     pc::Console& console = pc::machine().console;
     int length = 0;
     for (;;) {
@@ -63,7 +65,8 @@ int dos_readline(char* buffer, int size) {
             continue;
         }
         // Keys without a character and control keys are not line text.
-        if (is_extended(code) || c < 0x20 || c == 0x7F) continue;
+        if (is_extended(code) || c < 0x20 || c == 0x7F)
+            continue;
         if (length >= size - 1) {
             console.bell(); // the line is full: refused until Enter
             continue;

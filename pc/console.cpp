@@ -12,7 +12,8 @@ void Console::draw(std::uint8_t code) {
     const int x0 = column_ * kCellWidth;
     for (int r = 0; r < kCellHeight; ++r) {
         auto row = ega_.row(page, row_ * kCellHeight + r);
-        for (int c = 0; c < kCellWidth; ++c) row[x0 + c] = (glyph[r] >> (7 - c)) & 1 ? kColour : 0;
+        for (int c = 0; c < kCellWidth; ++c)
+            row[x0 + c] = (glyph[r] >> (7 - c)) & 1 ? kColour : 0;
     }
     ega_.touch(page);
 }
@@ -29,19 +30,28 @@ void Console::line_feed() {
         auto from = ega_.row(page, y + kCellHeight);
         std::copy(from.begin(), from.end(), ega_.row(page, y).begin());
     }
-    for (int y = rows; y < kScreenHeight; ++y) std::ranges::fill(ega_.row(page, y), 0);
+    for (int y = rows; y < kScreenHeight; ++y)
+        std::ranges::fill(ega_.row(page, y), 0);
     ega_.touch(page);
 }
 
 void Console::put(std::uint8_t code) {
     switch (code) {
-    case '\r': column_ = 0; return;
-    case '\n': line_feed(); return;
-    case '\b':
-        if (column_ > 0) --column_;
+    case '\r':
+        column_ = 0;
         return;
-    case '\a': bell(); return;
-    default: break;
+    case '\n':
+        line_feed();
+        return;
+    case '\b':
+        if (column_ > 0)
+            --column_;
+        return;
+    case '\a':
+        bell();
+        return;
+    default:
+        break;
     }
     draw(code);
     if (++column_ == kColumns) {
@@ -57,7 +67,8 @@ void Console::write(std::string_view text) {
             put('\r');
             put('\n');
         } else if (code == '\t') {
-            do put(' ');
+            do
+                put(' ');
             while (column_ % 8 != 0);
         } else {
             put(code);

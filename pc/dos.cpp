@@ -8,12 +8,14 @@
 
 void sound(unsigned frequency) {
     pc::Machine& m = pc::machine();
-    if (host::Host* h = m.host()) m.speaker.sound(*h, frequency);
+    if (host::Host* h = m.host())
+        m.speaker.sound(*h, frequency);
 }
 
 void nosound() {
     pc::Machine& m = pc::machine();
-    if (host::Host* h = m.host()) m.speaker.sound(*h, 0);
+    if (host::Host* h = m.host())
+        m.speaker.sound(*h, 0);
 }
 
 void delay(unsigned milliseconds) {
@@ -25,5 +27,6 @@ void delay(unsigned milliseconds) {
     }
     const host::Micros deadline = h->now() + host::Micros(milliseconds) * 1000;
     m.pump();
-    while (h->now() < deadline) m.wait(deadline);
+    while (h->now() < deadline)
+        m.wait(deadline);
 }

@@ -3,7 +3,7 @@
 namespace pc {
 
 namespace {
-constexpr std::array<std::uint8_t, 16> kDefaultPalette = {0, 1, 2, 3, 4, 5, 20, 7,
+constexpr std::array<std::uint8_t, 16> kDefaultPalette = {0,  1,  2,  3,  4,  5,  20, 7,
                                                           56, 57, 58, 59, 60, 61, 62, 63};
 } // namespace
 
@@ -15,7 +15,8 @@ std::uint32_t ega_rgb(unsigned value) {
 }
 
 void Ega::reset() {
-    for (auto& page : pages_) page.fill(0);
+    for (auto& page : pages_)
+        page.fill(0);
     palette_ = kDefaultPalette;
     active_ = 0;
     visual_ = 0;
@@ -23,7 +24,8 @@ void Ega::reset() {
 }
 
 void Ega::set_visual(int page) {
-    if (page != visual_) damaged_ = true;
+    if (page != visual_)
+        damaged_ = true;
     visual_ = page;
 }
 
@@ -34,14 +36,16 @@ void Ega::set_palette(int entry, unsigned value) {
 
 void Ega::render(host::Frame& frame) const {
     std::array<std::uint32_t, 16> rgb;
-    for (int k = 0; k < 16; ++k) rgb[k] = ega_rgb(palette_[k]);
+    for (int k = 0; k < 16; ++k)
+        rgb[k] = ega_rgb(palette_[k]);
     frame.width = kScreenWidth;
     frame.height = kScreenHeight;
     frame.pixel_aspect = kPixelAspect;
     frame.client = {0, 0, kScreenWidth, kScreenHeight};
     frame.pixels.resize(std::size_t(kScreenWidth) * kScreenHeight);
     const Page& page = pages_[visual_];
-    for (std::size_t i = 0; i < page.size(); ++i) frame.pixels[i] = rgb[page[i]];
+    for (std::size_t i = 0; i < page.size(); ++i)
+        frame.pixels[i] = rgb[page[i]];
 }
 
 } // namespace pc

@@ -42,7 +42,8 @@ public:
         return std::span<std::uint8_t, kScreenWidth>(&pages_[page][y * kScreenWidth], kScreenWidth);
     }
     void touch(int page) {
-        if (page == visual_) damaged_ = true;
+        if (page == visual_)
+            damaged_ = true;
     }
 
     int active() const { return active_; }

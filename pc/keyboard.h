@@ -58,8 +58,8 @@ private:
 
     struct Repeat {
         host::Key key;
-        char32_t text;      // what the press typed, 0 for none
-        host::Micros next;  // when the next repeat is due
+        char32_t text;     // what the press typed, 0 for none
+        host::Micros next; // when the next repeat is due
     };
 
     std::function<void()> full_beep_;
@@ -67,8 +67,8 @@ private:
     int head_ = 0;
     int count_ = 0;
     std::array<bool, static_cast<int>(host::Key::Slash) + 1> held_{};
-    std::optional<host::Key> pending_;  // pressed, its character not yet known
-    std::optional<Repeat> repeat_;      // the key the keyboard repeats: the last one pressed
+    std::optional<host::Key> pending_; // pressed, its character not yet known
+    std::optional<Repeat> repeat_;     // the key the keyboard repeats: the last one pressed
     std::uint8_t rate_ = 0x0C;
     std::uint8_t delay_ = 1;
 };

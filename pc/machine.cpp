@@ -7,12 +7,12 @@
 
 namespace pc {
 
-Machine::Machine()
-    : keyboard([this] { beep(); }), console(ega, [this] { beep(); }) {}
+Machine::Machine() : keyboard([this] { beep(); }), console(ega, [this] { beep(); }) {}
 
 host::Host* Machine::host() {
     host::Host* h = host::current();
-    if (!h) h = host::open(program_invocation_short_name, {kScreenWidth, kScreenHeight, kPixelAspect});
+    if (!h)
+        h = host::open(program_invocation_short_name, {kScreenWidth, kScreenHeight, kPixelAspect});
     if (h && h != attached_) {
         attached_ = h;
         h->set_title(program_invocation_short_name);
@@ -23,15 +23,18 @@ host::Host* Machine::host() {
 }
 
 void Machine::show_damage(host::Host& h) {
-    if (ega.take_damage()) h.damage();
+    if (ega.take_damage())
+        h.damage();
 }
 
 void Machine::pump() {
     host::Host* h = host();
-    if (!h) return;
+    if (!h)
+        return;
     show_damage(*h);
     while (auto event = h->poll()) {
-        if (event->type == host::Event::Type::Close) std::exit(0);
+        if (event->type == host::Event::Type::Close)
+            std::exit(0);
         keyboard.advance(event->time);
         keyboard.take(*event);
     }
@@ -41,14 +44,16 @@ void Machine::pump() {
 
 void Machine::wait(host::Micros deadline) {
     host::Host* h = host();
-    if (!h) return;
+    if (!h)
+        return;
     show_damage(*h);
     h->wait(deadline);
     pump();
 }
 
 void Machine::beep() {
-    if (host::Host* h = host()) speaker.beep(*h);
+    if (host::Host* h = host())
+        speaker.beep(*h);
 }
 
 Machine& machine() {

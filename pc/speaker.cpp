@@ -6,7 +6,8 @@ namespace pc {
 
 void Speaker::sound(host::Host& host, double hz) {
     // The game restates its tone every pass; only changes go to the host.
-    if (started_ && hz == program_hz_) return;
+    if (started_ && hz == program_hz_)
+        return;
     started_ = true;
     program_hz_ = hz;
     host.tone(hz, std::max(host.now(), beep_end_));

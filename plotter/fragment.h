@@ -52,7 +52,7 @@ WhatKind whatkind(const char* s, int& pos);
 WhatKind endkind(const char* s, int& pos);
 
 class Base {
-  public:
+public:
     // The fragment's value at the current x; 0 at once if calculus_err is already raised, and
     // 0 if the evaluation raised it.
     virtual float returnvalue() = 0;
@@ -66,7 +66,7 @@ Base* MakeNewValue(char* s);
 
 // An operation on two operands, or, as the root, possibly a single operand (Value2 empty).
 class MainFragment final : public Base {
-  public:
+public:
     enum mainfunc { ADD, SUB, MUL, DIV, POW };
     mainfunc efunc; // no meaning while Value2 is empty
     Base* Value1;
@@ -82,7 +82,7 @@ class MainFragment final : public Base {
 
 // A parenthesised group.
 class PHraseFragment final : public Base {
-  public:
+public:
     Base* Value1;
 
     PHraseFragment(char* s);
@@ -94,7 +94,7 @@ class PHraseFragment final : public Base {
 
 // A primary: a number, x, pi, or a function applied to its argument.
 class LinearFragment final : public Base {
-  public:
+public:
     // clang-format off
     enum func {
         DIG, XXX, PII, LOG, SIN, COS, TAN, COT, EXP, ABS, ACOS,

@@ -11,8 +11,7 @@ constexpr std::uint8_t kFont[256][16] = {
 #include "win/font8x16.inc"
 };
 
-void glyph(Canvas& c, int x, int y, unsigned char ch, Pixel p)
-{
+void glyph(Canvas& c, int x, int y, unsigned char ch, Pixel p) {
     for (int row = 0; row < metrics::kCharHeight; ++row) {
         const std::uint8_t bits = kFont[ch][row];
         for (int col = 0; col < metrics::kCharWidth; ++col)
@@ -23,20 +22,24 @@ void glyph(Canvas& c, int x, int y, unsigned char ch, Pixel p)
 
 } // namespace
 
-RECT intersect(const RECT& a, const RECT& b)
-{
+RECT intersect(const RECT& a, const RECT& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
             std::min(a.bottom, b.bottom)};
 }
 
-bool empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+bool empty(const RECT& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
 
-bool inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool inside(const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
-RECT offset(const RECT& r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+RECT offset(const RECT& r, int dx, int dy) {
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
 
-void fill(Canvas& c, const RECT& r, Pixel p)
-{
+void fill(Canvas& c, const RECT& r, Pixel p) {
     const RECT a = intersect(r, c.clip);
     for (int y = a.top; y < a.bottom; ++y)
         for (int x = a.left; x < a.right; ++x)
@@ -44,8 +47,7 @@ void fill(Canvas& c, const RECT& r, Pixel p)
 }
 
 namespace {
-void frame(Canvas& c, const RECT& r, Pixel top_left, Pixel bottom_right)
-{
+void frame(Canvas& c, const RECT& r, Pixel top_left, Pixel bottom_right) {
     fill(c, {r.left, r.top, r.right - 1, r.top + 1}, top_left);
     fill(c, {r.left, r.top, r.left + 1, r.bottom - 1}, top_left);
     fill(c, {r.left, r.bottom - 1, r.right, r.bottom}, bottom_right);
@@ -53,26 +55,22 @@ void frame(Canvas& c, const RECT& r, Pixel top_left, Pixel bottom_right)
 }
 } // namespace
 
-void raised_edge(Canvas& c, const RECT& r)
-{
+void raised_edge(Canvas& c, const RECT& r) {
     frame(c, r, color::kLight, color::kBlack);
     frame(c, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, color::kWhite, color::kShadow);
 }
 
-void raised(Canvas& c, const RECT& r)
-{
+void raised(Canvas& c, const RECT& r) {
     fill(c, r, color::kFace);
     raised_edge(c, r);
 }
 
-void pressed(Canvas& c, const RECT& r)
-{
+void pressed(Canvas& c, const RECT& r) {
     fill(c, r, color::kFace);
     frame(c, r, color::kShadow, color::kShadow);
 }
 
-void text(Canvas& c, int x, int y, std::string_view s, Pixel p, bool mnemonics)
-{
+void text(Canvas& c, int x, int y, std::string_view s, Pixel p, bool mnemonics) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         bool underline = false;
         if (mnemonics && s[i] == '&' && i + 1 < s.size()) {
@@ -81,13 +79,15 @@ void text(Canvas& c, int x, int y, std::string_view s, Pixel p, bool mnemonics)
         }
         glyph(c, x, y, static_cast<unsigned char>(s[i]), p);
         if (underline)
-            fill(c, {x, y + metrics::kAscent + 1, x + metrics::kCharWidth - 1, y + metrics::kAscent + 2}, p);
+            fill(c,
+                 {x, y + metrics::kAscent + 1, x + metrics::kCharWidth - 1,
+                  y + metrics::kAscent + 2},
+                 p);
         x += metrics::kCharWidth;
     }
 }
 
-int text_width(std::string_view s, bool mnemonics)
-{
+int text_width(std::string_view s, bool mnemonics) {
     int n = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (mnemonics && s[i] == '&' && i + 1 < s.size())
@@ -97,8 +97,7 @@ int text_width(std::string_view s, bool mnemonics)
     return n * metrics::kCharWidth;
 }
 
-char mnemonic(std::string_view s)
-{
+char mnemonic(std::string_view s) {
     for (std::size_t i = 0; i + 1 < s.size(); ++i) {
         if (s[i] != '&')
             continue;

@@ -22,8 +22,7 @@ class Canvas {
 public:
     virtual ~Canvas() = default;
     // Writes one pixel if it lies within the clip rectangle.
-    void put(int x, int y, Pixel p)
-    {
+    void put(int x, int y, Pixel p) {
         if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
             write(x, y, p);
     }
@@ -44,8 +43,8 @@ private:
 
 class BufferCanvas final : public Canvas {
 public:
-    BufferCanvas(std::vector<std::uint32_t>& pixels, int width, int height) : px_(pixels), w_(width)
-    {
+    BufferCanvas(std::vector<std::uint32_t>& pixels, int width, int height)
+        : px_(pixels), w_(width) {
         clip = {0, 0, width, height};
     }
 

@@ -8,16 +8,14 @@ namespace {
 
 constexpr UINT_PTR kRepeatTimer = 1;
 
-SurfaceCanvas client_canvas(Window& w, Surface& s)
-{
+SurfaceCanvas client_canvas(Window& w, Surface& s) {
     SurfaceCanvas c(s);
     c.clip = intersect(c.clip, visible_client(w));
     return c;
 }
 
 // A small black triangle pointing left, right, up or down, centred in r.
-void arrow_glyph(Canvas& c, const RECT& r, ScrollBar::Part part, bool vertical, int shift)
-{
+void arrow_glyph(Canvas& c, const RECT& r, ScrollBar::Part part, bool vertical, int shift) {
     const int cx = (r.left + r.right) / 2 + shift, cy = (r.top + r.bottom) / 2 + shift;
     const bool back = part == ScrollBar::Part::LineLeft;
     for (int i = 0; i < 4; ++i) {
@@ -32,8 +30,7 @@ void arrow_glyph(Canvas& c, const RECT& r, ScrollBar::Part part, bool vertical, 
     }
 }
 
-void paint_bar(Window& w)
-{
+void paint_bar(Window& w) {
     Surface* s = surface_of(w);
     if (!s || !w.visible)
         return;
@@ -44,21 +41,25 @@ void paint_bar(Window& w)
     const bool v = b.vertical();
     // A span along the bar as a rectangle on the surface.
     auto span = [&](int from, int to) {
-        return v ? RECT{o.x, o.y + from, o.x + l.breadth, o.y + to} : RECT{o.x + from, o.y, o.x + to, o.y + l.breadth};
+        return v ? RECT{o.x, o.y + from, o.x + l.breadth, o.y + to}
+                 : RECT{o.x + from, o.y, o.x + to, o.y + l.breadth};
     };
     // The trough: the classic checkerboard of face and white; a held page area shows black.
     const RECT track = span(l.track_begin, l.track_end);
     for (int y = track.top; y < track.bottom; ++y)
         for (int x = track.left; x < track.right; ++x)
             c.put(x, y, ((x - o.x) + (y - o.y)) % 2 ? color::kWhite : color::kFace);
-    if (b.held_shown() && (b.held() == ScrollBar::Part::PageLeft || b.held() == ScrollBar::Part::PageRight) &&
+    if (b.held_shown() &&
+        (b.held() == ScrollBar::Part::PageLeft || b.held() == ScrollBar::Part::PageRight) &&
         l.thumb_len) {
-        const RECT held = b.held() == ScrollBar::Part::PageLeft ? span(l.track_begin, l.thumb_begin)
-                                                                : span(l.thumb_begin + l.thumb_len, l.track_end);
+        const RECT held = b.held() == ScrollBar::Part::PageLeft
+                              ? span(l.track_begin, l.thumb_begin)
+                              : span(l.thumb_begin + l.thumb_len, l.track_end);
         fill(c, held, color::kBlack);
     }
     for (ScrollBar::Part part : {ScrollBar::Part::LineLeft, ScrollBar::Part::LineRight}) {
-        const RECT r = part == ScrollBar::Part::LineLeft ? span(0, l.arrow) : span(l.length - l.arrow, l.length);
+        const RECT r = part == ScrollBar::Part::LineLeft ? span(0, l.arrow)
+                                                         : span(l.length - l.arrow, l.length);
         const bool down = b.held() == part && b.held_shown();
         if (down)
             pressed(c, r);
@@ -79,16 +80,14 @@ void paint_bar(Window& w)
     damage();
 }
 
-Window* bar_window(HWND hwnd, int nBar)
-{
+Window* bar_window(HWND hwnd, int nBar) {
     Window* w = find(hwnd);
     return w && nBar == SB_CTL && w->kind == Kind::ScrollBar ? w : nullptr;
 }
 
 } // namespace
 
-LRESULT CALLBACK static_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK static_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = find(hwnd);
     if (!w || msg != WM_PAINT)
         return DefWindowProcA(hwnd, msg, wp, lp);
@@ -109,8 +108,7 @@ LRESULT CALLBACK static_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return 0;
 }
 
-LRESULT CALLBACK scrollbar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK scrollbar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = find(hwnd);
     if (!w)
         return 0;
@@ -146,7 +144,8 @@ LRESULT CALLBACK scrollbar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             return 0;
         const bool shown = w->bar.held_shown();
         w->bar.move(x, y, notify);
-        if ((w = find(hwnd)) && (w->bar.held() == ScrollBar::Part::Thumb || shown != w->bar.held_shown()))
+        if ((w = find(hwnd)) &&
+            (w->bar.held() == ScrollBar::Part::Thumb || shown != w->bar.held_shown()))
             paint_bar(*w);
         return 0;
     }
@@ -163,13 +162,28 @@ LRESULT CALLBACK scrollbar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_KEYUP: {
         int code = -1;
         switch (wp) {
-        case VK_LEFT: case VK_UP: code = SB_LINELEFT; break;
-        case VK_RIGHT: case VK_DOWN: code = SB_LINERIGHT; break;
-        case VK_PRIOR: code = SB_PAGELEFT; break;
-        case VK_NEXT: code = SB_PAGERIGHT; break;
-        case VK_HOME: code = SB_LEFT; break;
-        case VK_END: code = SB_RIGHT; break;
-        default: return 0;
+        case VK_LEFT:
+        case VK_UP:
+            code = SB_LINELEFT;
+            break;
+        case VK_RIGHT:
+        case VK_DOWN:
+            code = SB_LINERIGHT;
+            break;
+        case VK_PRIOR:
+            code = SB_PAGELEFT;
+            break;
+        case VK_NEXT:
+            code = SB_PAGERIGHT;
+            break;
+        case VK_HOME:
+            code = SB_LEFT;
+            break;
+        case VK_END:
+            code = SB_RIGHT;
+            break;
+        default:
+            return 0;
         }
         // A key sends its request at each press (and key repeat), end of scroll at its release.
         notify(msg == WM_KEYDOWN ? code : SB_ENDSCROLL, w->bar.pos());
@@ -186,7 +200,8 @@ LRESULT CALLBACK scrollbar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
                 paint_bar(*w);
         }
         return 0;
-    default: return DefWindowProcA(hwnd, msg, wp, lp);
+    default:
+        return DefWindowProcA(hwnd, msg, wp, lp);
     }
 }
 
@@ -195,8 +210,7 @@ LRESULT CALLBACK scrollbar_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 using namespace win;
 using namespace win::user;
 
-int WINAPI SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw)
-{
+int WINAPI SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw) {
     Window* w = bar_window(hWnd, nBar);
     if (!w)
         return 0;
@@ -206,8 +220,7 @@ int WINAPI SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw)
     return old;
 }
 
-BOOL WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw)
-{
+BOOL WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw) {
     Window* w = bar_window(hWnd, nBar);
     if (!w)
         return FALSE;
@@ -216,4 +229,3 @@ BOOL WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL b
         paint_bar(*w);
     return TRUE;
 }
-

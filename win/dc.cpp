@@ -12,19 +12,16 @@ using detail::dc_slots;
 
 namespace {
 
-HDC encode(std::size_t index, std::uint16_t generation)
-{
+HDC encode(std::size_t index, std::uint16_t generation) {
     return reinterpret_cast<HDC>((static_cast<std::uintptr_t>(generation) << 8) | index);
 }
 
-LONG held(LONG v)
-{
+LONG held(LONG v) {
     return std::clamp<LONG>(v, -(LONG{1} << 30), LONG{1} << 30);
 }
 
 // area within the surface's bounds, never inverted.
-RECT clipped(const RECT& area, const Surface& surface)
-{
+RECT clipped(const RECT& area, const Surface& surface) {
     RECT c;
     c.left = std::clamp<LONG>(area.left, 0, surface.width());
     c.top = std::clamp<LONG>(area.top, 0, surface.height());
@@ -35,13 +32,14 @@ RECT clipped(const RECT& area, const Surface& surface)
 
 } // namespace
 
-Dc::Dc(Surface& surface, const RECT& area)
-{
-    const auto free = std::find_if(dc_slots.begin(), dc_slots.end(),
-                                   [](const detail::DcSlot& s) { return s.handle == detail::kNoHandle; });
+Dc::Dc(Surface& surface, const RECT& area) {
+    const auto free = std::find_if(dc_slots.begin(), dc_slots.end(), [](const detail::DcSlot& s) {
+        return s.handle == detail::kNoHandle;
+    });
     if (free == dc_slots.end())
         return;
-    free->generation = static_cast<std::uint16_t>(free->generation == 0xFFFF ? 1 : free->generation + 1);
+    free->generation =
+        static_cast<std::uint16_t>(free->generation == 0xFFFF ? 1 : free->generation + 1);
     handle_ = encode(static_cast<std::size_t>(free - dc_slots.begin()), free->generation);
     free->handle = reinterpret_cast<std::uintptr_t>(handle_);
     DcState& st = free->state;
@@ -51,8 +49,7 @@ Dc::Dc(Surface& surface, const RECT& area)
     st.mix = Mix::Copy;
 }
 
-Dc::~Dc()
-{
+Dc::~Dc() {
     if (DcState* st = find_dc(handle_)) {
         *st = DcState{};
         dc_slots[reinterpret_cast<std::uintptr_t>(handle_) & 0xFF].handle = detail::kNoHandle;
@@ -61,8 +58,7 @@ Dc::~Dc()
 
 Dc::Dc(Dc&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
 
-Dc& Dc::operator=(Dc&& other) noexcept
-{
+Dc& Dc::operator=(Dc&& other) noexcept {
     if (this != &other) {
         Dc gone(std::move(*this));
         handle_ = std::exchange(other.handle_, nullptr);
@@ -70,8 +66,7 @@ Dc& Dc::operator=(Dc&& other) noexcept
     return *this;
 }
 
-void detach_dcs(const Surface& surface)
-{
+void detach_dcs(const Surface& surface) {
     for (detail::DcSlot& slot : dc_slots)
         if (slot.handle != detail::kNoHandle && slot.state.surface == &surface) {
             slot.state.surface = nullptr;
@@ -79,8 +74,7 @@ void detach_dcs(const Surface& surface)
         }
 }
 
-void clip_dcs(const Surface& surface)
-{
+void clip_dcs(const Surface& surface) {
     for (detail::DcSlot& slot : dc_slots)
         if (slot.handle != detail::kNoHandle && slot.state.surface == &surface)
             slot.state.clip = clipped(slot.state.area, surface);

@@ -64,8 +64,7 @@ extern constinit std::array<DcSlot, kMaxDcs> dc_slots;
 
 // The state of a valid DC, or null for null, stale and made-up handles. Inline: SetPixel
 // looks its DC up once per pixel.
-inline DcState* find_dc(HDC hdc)
-{
+inline DcState* find_dc(HDC hdc) {
     const auto value = reinterpret_cast<std::uintptr_t>(hdc);
     detail::DcSlot& slot = detail::dc_slots[value & 0xFF];
     return slot.handle == value ? &slot.state : nullptr;

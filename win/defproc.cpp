@@ -17,12 +17,11 @@ HWND tracker_owner = nullptr;
 struct NonClient {
     enum class Mode { None, Caption, Close } mode = Mode::None;
     HWND hwnd = nullptr;
-    POINT grab{};       // pointer offset from the window's top-left corner
+    POINT grab{};        // pointer offset from the window's top-left corner
     bool in_box = false; // the pointer is on the held close box
 } nc;
 
-LRESULT erase_background(Window& w)
-{
+LRESULT erase_background(Window& w) {
     const auto p = brush_pixel(w.cls ? w.cls->brush : nullptr);
     Surface* s = surface_of(w);
     if (!p || !s)
@@ -40,11 +39,14 @@ LRESULT erase_background(Window& w)
 
 } // namespace
 
-menu::Tracker& menu_tracker() { return tracker; }
-HWND menu_owner() { return tracker_owner; }
+menu::Tracker& menu_tracker() {
+    return tracker;
+}
+HWND menu_owner() {
+    return tracker_owner;
+}
 
-void begin_menu_mouse(HWND hwnd, int x)
-{
+void begin_menu_mouse(HWND hwnd, int x) {
     Window* w = top_level_of(find(hwnd));
     if (!w || !w->menu)
         return;
@@ -54,8 +56,7 @@ void begin_menu_mouse(HWND hwnd, int x)
     damage();
 }
 
-void begin_menu_keys(HWND hwnd, char ch)
-{
+void begin_menu_keys(HWND hwnd, char ch) {
     Window* w = top_level_of(find(hwnd));
     if (!w || !w->menu)
         return;
@@ -64,8 +65,7 @@ void begin_menu_keys(HWND hwnd, char ch)
     damage();
 }
 
-void begin_caption_drag(HWND hwnd, POINT p)
-{
+void begin_caption_drag(HWND hwnd, POINT p) {
     Window* w = find(hwnd);
     if (!w || !w->parent)
         return;
@@ -73,8 +73,7 @@ void begin_caption_drag(HWND hwnd, POINT p)
     nc = {NonClient::Mode::Caption, hwnd, {p.x - win.left, p.y - win.top}, false};
 }
 
-void begin_close_box(HWND hwnd)
-{
+void begin_close_box(HWND hwnd) {
     Window* w = find(hwnd);
     if (!w)
         return;
@@ -82,8 +81,7 @@ void begin_close_box(HWND hwnd)
     draw_close_box(*w, true);
 }
 
-bool track_nonclient(host::Event::Type type, int x, int y)
-{
+bool track_nonclient(host::Event::Type type, int x, int y) {
     if (nc.mode == NonClient::Mode::None)
         return false;
     Window* w = find(nc.hwnd);
@@ -97,11 +95,13 @@ bool track_nonclient(host::Event::Type type, int x, int y)
         if (type == host::Event::Type::MouseMove || up) {
             // The pointer stays within the parent's client area, so the caption stays reachable.
             const RECT pc = visible_client(*p);
-            const int px = std::clamp<int>(x, pc.left, pc.right - 1), py = std::clamp<int>(y, pc.top, pc.bottom - 1);
+            const int px = std::clamp<int>(x, pc.left, pc.right - 1),
+                      py = std::clamp<int>(y, pc.top, pc.bottom - 1);
             const POINT po = client_origin(*p);
             const int nx = px - nc.grab.x - po.x, ny = py - nc.grab.y - po.y;
             if (nx != w->rect.left || ny != w->rect.top)
-                MoveWindow(w->hwnd, nx, ny, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top, TRUE);
+                MoveWindow(w->hwnd, nx, ny, w->rect.right - w->rect.left,
+                           w->rect.bottom - w->rect.top, TRUE);
         }
         if (up)
             nc = {};
@@ -129,36 +129,51 @@ bool track_nonclient(host::Event::Type type, int x, int y)
 using namespace win;
 using namespace win::user;
 
-LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     Window* w = find(hWnd);
     if (!w)
         return 0;
     switch (Msg) {
-    case WM_ERASEBKGND: return erase_background(*w);
+    case WM_ERASEBKGND:
+        return erase_background(*w);
     case WM_PAINT: {
         PAINTSTRUCT ps;
         if (BeginPaint(hWnd, &ps))
             EndPaint(hWnd, &ps);
         return 0;
     }
-    case WM_CLOSE: DestroyWindow(hWnd); return 0;
+    case WM_CLOSE:
+        DestroyWindow(hWnd);
+        return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_CLOSE: send(hWnd, WM_CLOSE, 0, 0); break;
-        case SC_KEYMENU: begin_menu_keys(hWnd, static_cast<char>(lParam)); break;
-        case SC_MOUSEMENU: begin_menu_mouse(hWnd, static_cast<short>(LOWORD(lParam))); break;
-        default: break;
+        case SC_CLOSE:
+            send(hWnd, WM_CLOSE, 0, 0);
+            break;
+        case SC_KEYMENU:
+            begin_menu_keys(hWnd, static_cast<char>(lParam));
+            break;
+        case SC_MOUSEMENU:
+            begin_menu_mouse(hWnd, static_cast<short>(LOWORD(lParam)));
+            break;
+        default:
+            break;
         }
         return 0;
     case WM_NCLBUTTONDOWN:
         switch (wParam) {
-        case HTMENU: send(hWnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam); break;
-        case HTCAPTION:
-            begin_caption_drag(hWnd, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        case HTMENU:
+            send(hWnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
             break;
-        case HTCLOSE: begin_close_box(hWnd); break;
-        default: break;
+        case HTCAPTION:
+            begin_caption_drag(
+                hWnd, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+            break;
+        case HTCLOSE:
+            begin_close_box(hWnd);
+            break;
+        default:
+            break;
         }
         return 0;
     case WM_SYSKEYDOWN:
@@ -170,11 +185,13 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         if (Msg == WM_SYSKEYDOWN && wParam == static_cast<WPARAM>(VK_F4) && (lParam & (1 << 29)))
             send(hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         else if (Msg == WM_SYSKEYUP &&
-                 ((wParam == static_cast<WPARAM>(VK_MENU) && input::alt_alone()) || wParam == static_cast<WPARAM>(VK_F10)))
+                 ((wParam == static_cast<WPARAM>(VK_MENU) && input::alt_alone()) ||
+                  wParam == static_cast<WPARAM>(VK_F10)))
             send(hWnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
         else if (Msg == WM_SYSCHAR)
             send(hWnd, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }

@@ -8,8 +8,7 @@
 
 namespace win::user {
 
-LRESULT CALLBACK dialog_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT CALLBACK dialog_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = find(hwnd);
     if (w && w->dlgproc && w->dlgproc(hwnd, msg, wp, lp))
         return msg == WM_INITDIALOG ? TRUE : 0;
@@ -18,7 +17,8 @@ LRESULT CALLBACK dialog_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         // The close box and the system menu's Close cancel the dialog.
         send(hwnd, WM_COMMAND, IDCANCEL, 0);
         return 0;
-    default: return DefWindowProcA(hwnd, msg, wp, lp);
+    default:
+        return DefWindowProcA(hwnd, msg, wp, lp);
     }
 }
 
@@ -30,23 +30,29 @@ using namespace win::user;
 namespace {
 
 // A scroll bar with the focus takes the arrow keys, Page Up/Down, Home and End.
-bool wants_key(HWND hwnd, WPARAM vk)
-{
+bool wants_key(HWND hwnd, WPARAM vk) {
     const Window* w = find(hwnd);
     if (!w || w->kind != Kind::ScrollBar)
         return false;
     switch (vk) {
-    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-    case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END: return true;
-    default: return false;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
+        return true;
+    default:
+        return false;
     }
 }
 
 } // namespace
 
-HWND WINAPI CreateDialogParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
-                               LPARAM dwInitParam)
-{
+HWND WINAPI CreateDialogParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent,
+                               DLGPROC lpDialogFunc, LPARAM dwInitParam) {
     if (!lpTemplateName)
         return nullptr;
     const res::Entry* e = res::find(res::kDialog, res::from_name(lpTemplateName));
@@ -76,16 +82,18 @@ HWND WINAPI CreateDialogParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent
     probe.parent = hWndParent;
     const RECT o = client_offsets(probe);
     const DWORD style = t->style & ~WS_VISIBLE;
-    const HWND dlg = CreateWindowExA(t->exstyle, "#32770", t->caption.c_str(), style, t->x * kDluX, t->y * kDluY,
-                                     t->cx * kDluX + o.left + o.right, t->cy * kDluY + o.top + o.bottom,
-                                     hWndParent, nullptr, nullptr, nullptr);
+    const HWND dlg =
+        CreateWindowExA(t->exstyle, "#32770", t->caption.c_str(), style, t->x * kDluX, t->y * kDluY,
+                        t->cx * kDluX + o.left + o.right, t->cy * kDluY + o.top + o.bottom,
+                        hWndParent, nullptr, nullptr, nullptr);
     Window* w = find(dlg);
     if (!w)
         return nullptr;
     w->dlgproc = lpDialogFunc;
     for (const res::DialogItem& item : t->items)
-        CreateWindowExA(item.exstyle, item.class_name.c_str(), item.text.c_str(), item.style | WS_CHILD,
-                        item.x * kDluX, item.y * kDluY, item.cx * kDluX, item.cy * kDluY, dlg,
+        CreateWindowExA(item.exstyle, item.class_name.c_str(), item.text.c_str(),
+                        item.style | WS_CHILD, item.x * kDluX, item.y * kDluY, item.cx * kDluX,
+                        item.cy * kDluY, dlg,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), nullptr, nullptr);
     const LRESULT first_focus = send(dlg, WM_INITDIALOG, 0, dwInitParam);
     Window* d = find(dlg);
@@ -109,8 +117,7 @@ HWND WINAPI CreateDialogParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent
     return find(dlg) ? dlg : nullptr;
 }
 
-BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg)
-{
+BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg) {
     if (!lpMsg || !find(hDlg) || !lpMsg->hwnd || !is_descendant(lpMsg->hwnd, hDlg))
         return FALSE;
     switch (lpMsg->message) {
@@ -126,15 +133,15 @@ BOOL WINAPI IsDialogMessageA(HWND hDlg, LPMSG lpMsg)
         if (wants_key(lpMsg->hwnd, lpMsg->wParam))
             DispatchMessageA(lpMsg);
         return TRUE;
-    case WM_CHAR: return TRUE;
+    case WM_CHAR:
+        return TRUE;
     default:
         DispatchMessageA(lpMsg);
         return TRUE;
     }
 }
 
-HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem)
-{
+HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
     const Window* d = find(hDlg);
     if (!d)
         return nullptr;
@@ -144,8 +151,7 @@ HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem)
     return nullptr;
 }
 
-int WINAPI GetDlgCtrlID(HWND hWnd)
-{
+int WINAPI GetDlgCtrlID(HWND hWnd) {
     const Window* w = find(hWnd);
     return w && w->parent ? w->id : 0;
 }

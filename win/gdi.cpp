@@ -6,8 +6,7 @@ namespace {
 
 // The surface position of DC point (x, y), if it lies in the DC's clip. The sum wraps in
 // 32 bits: with areas held within +-2^30, a wrapped sum lies near -2^31, far outside any clip.
-bool locate(const win::DcState* dc, int x, int y, int& sx, int& sy)
-{
+bool locate(const win::DcState* dc, int x, int y, int& sx, int& sy) {
     if (!dc)
         return false;
     sx = static_cast<int>(static_cast<unsigned>(x) + static_cast<unsigned>(dc->area.left));
@@ -19,8 +18,7 @@ bool locate(const win::DcState* dc, int x, int y, int& sx, int& sy)
 
 } // namespace
 
-COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color)
-{
+COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
     win::DcState* dc = win::find_dc(hdc);
     int sx, sy;
     if (!locate(dc, x, y, sx, sy))
@@ -30,8 +28,7 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color)
     return color;
 }
 
-COLORREF WINAPI GetPixel(HDC hdc, int x, int y)
-{
+COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
     const win::DcState* dc = win::find_dc(hdc);
     int sx, sy;
     if (!locate(dc, x, y, sx, sy))
@@ -39,8 +36,7 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y)
     return win::to_colorref(dc->surface->at(sx, sy));
 }
 
-int WINAPI SetROP2(HDC hdc, int rop2)
-{
+int WINAPI SetROP2(HDC hdc, int rop2) {
     win::DcState* dc = win::find_dc(hdc);
     if (!dc || (rop2 != R2_COPYPEN && rop2 != R2_XORPEN))
         return 0;
@@ -49,8 +45,7 @@ int WINAPI SetROP2(HDC hdc, int rop2)
     return previous;
 }
 
-int WINAPI GetROP2(HDC hdc)
-{
+int WINAPI GetROP2(HDC hdc) {
     const win::DcState* dc = win::find_dc(hdc);
     if (!dc)
         return 0;

@@ -24,8 +24,7 @@ struct Hit {
 
 // The window under surface point (x, y): the deepest visible child whose window contains it,
 // with the hit-test code of the part (client area, caption, close box, border).
-Hit hit_test(Window& top, int x, int y)
-{
+Hit hit_test(Window& top, int x, int y) {
     Window* w = &top;
     for (bool descended = true; descended;) {
         descended = false;
@@ -53,36 +52,45 @@ Hit hit_test(Window& top, int x, int y)
 }
 
 // Clicking a window gives it the keys; a click on static text gives them to its dialog.
-HWND focus_target(HWND h)
-{
+HWND focus_target(HWND h) {
     Window* w = find(h);
     while (w && w->kind == Kind::Static && w->parent)
         w = find(w->parent);
     return w ? w->hwnd : nullptr;
 }
 
-WPARAM mouse_flags()
-{
-    return (left_down ? MK_LBUTTON : 0) | (right_down ? MK_RBUTTON : 0) | (shift_down() ? MK_SHIFT : 0) |
-           (ctrl_l || ctrl_r ? MK_CONTROL : 0);
+WPARAM mouse_flags() {
+    return (left_down ? MK_LBUTTON : 0) | (right_down ? MK_RBUTTON : 0) |
+           (shift_down() ? MK_SHIFT : 0) | (ctrl_l || ctrl_r ? MK_CONTROL : 0);
 }
 
-MSG make(HWND h, UINT msg, WPARAM wp, LPARAM lp, const Event& e)
-{
+MSG make(HWND h, UINT msg, WPARAM wp, LPARAM lp, const Event& e) {
     return MSG{h, msg, wp, lp, static_cast<DWORD>(e.time / 1000), {e.x, e.y}};
 }
 
-std::optional<MSG> key(const Event& e, Window& top)
-{
+std::optional<MSG> key(const Event& e, Window& top) {
     const bool down = e.type == Event::Type::KeyDown;
     switch (e.key) {
-    case Key::LShift: shift_l = down; break;
-    case Key::RShift: shift_r = down; break;
-    case Key::LCtrl: ctrl_l = down; break;
-    case Key::RCtrl: ctrl_r = down; break;
-    case Key::LAlt: alt_l = down; break;
-    case Key::RAlt: alt_r = down; break;
-    default: break;
+    case Key::LShift:
+        shift_l = down;
+        break;
+    case Key::RShift:
+        shift_r = down;
+        break;
+    case Key::LCtrl:
+        ctrl_l = down;
+        break;
+    case Key::RCtrl:
+        ctrl_r = down;
+        break;
+    case Key::LAlt:
+        alt_l = down;
+        break;
+    case Key::RAlt:
+        alt_r = down;
+        break;
+    default:
+        break;
     }
     const int vk = virtual_key(e.key);
     if (vk == 0)
@@ -103,21 +111,19 @@ std::optional<MSG> key(const Event& e, Window& top)
     const bool alt = alt_l || alt_r;
     const bool sys = alt || vk == VK_MENU || vk == VK_F10;
     const UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    const auto lp = static_cast<LPARAM>(1u | (alt ? 1u << 29 : 0u) | (e.repeat || !down ? 1u << 30 : 0u) |
-                                        (!down ? 1u << 31 : 0u));
+    const auto lp = static_cast<LPARAM>(
+        1u | (alt ? 1u << 29 : 0u) | (e.repeat || !down ? 1u << 30 : 0u) | (!down ? 1u << 31 : 0u));
     return make(target, msg, static_cast<WPARAM>(vk), lp, e);
 }
 
 // A host may report any pointer position. Held within +-2^30, far beyond any window, the
 // offsets taken from it cannot overflow; the messages carry the low 16 bits of the client
 // position, as on Win32.
-int held(int v)
-{
+int held(int v) {
     return std::clamp(v, -(1 << 30), 1 << 30);
 }
 
-std::optional<MSG> pointer(const Event& e, Window& top)
-{
+std::optional<MSG> pointer(const Event& e, Window& top) {
     const bool is_down = e.type == Event::Type::MouseDown, is_up = e.type == Event::Type::MouseUp;
     const bool left = e.button == host::Button::Left, right = e.button == host::Button::Right;
     if (is_down || is_up) {
@@ -172,7 +178,8 @@ std::optional<MSG> pointer(const Event& e, Window& top)
     if (h.code != HTCLIENT) {
         if (is_down && left) {
             set_focus(focus_target(h.hwnd));
-            return make(h.hwnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(h.code), MAKELPARAM(sx, sy), e);
+            return make(h.hwnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(h.code), MAKELPARAM(sx, sy),
+                        e);
         }
         return std::nullopt;
     }
@@ -185,8 +192,7 @@ std::optional<MSG> pointer(const Event& e, Window& top)
 
 } // namespace
 
-int virtual_key(Key k)
-{
+int virtual_key(Key k) {
     const auto n = static_cast<int>(k);
     if (k >= Key::A && k <= Key::Z)
         return 'A' + (n - static_cast<int>(Key::A));
@@ -197,50 +203,84 @@ int virtual_key(Key k)
     if (k >= Key::KP0 && k <= Key::KP9)
         return VK_NUMPAD0 + (n - static_cast<int>(Key::KP0));
     switch (k) {
-    case Key::Escape: return VK_ESCAPE;
+    case Key::Escape:
+        return VK_ESCAPE;
     case Key::Enter:
-    case Key::KPEnter: return VK_RETURN;
-    case Key::Backspace: return VK_BACK;
-    case Key::Tab: return VK_TAB;
-    case Key::Space: return VK_SPACE;
-    case Key::Left: return VK_LEFT;
-    case Key::Right: return VK_RIGHT;
-    case Key::Up: return VK_UP;
-    case Key::Down: return VK_DOWN;
-    case Key::Home: return VK_HOME;
-    case Key::End: return VK_END;
-    case Key::PageUp: return VK_PRIOR;
-    case Key::PageDown: return VK_NEXT;
-    case Key::Insert: return VK_INSERT;
-    case Key::Delete: return VK_DELETE;
-    case Key::KPPeriod: return VK_DECIMAL;
-    case Key::KPPlus: return VK_ADD;
-    case Key::KPMinus: return VK_SUBTRACT;
-    case Key::KPMultiply: return VK_MULTIPLY;
-    case Key::KPDivide: return VK_DIVIDE;
+    case Key::KPEnter:
+        return VK_RETURN;
+    case Key::Backspace:
+        return VK_BACK;
+    case Key::Tab:
+        return VK_TAB;
+    case Key::Space:
+        return VK_SPACE;
+    case Key::Left:
+        return VK_LEFT;
+    case Key::Right:
+        return VK_RIGHT;
+    case Key::Up:
+        return VK_UP;
+    case Key::Down:
+        return VK_DOWN;
+    case Key::Home:
+        return VK_HOME;
+    case Key::End:
+        return VK_END;
+    case Key::PageUp:
+        return VK_PRIOR;
+    case Key::PageDown:
+        return VK_NEXT;
+    case Key::Insert:
+        return VK_INSERT;
+    case Key::Delete:
+        return VK_DELETE;
+    case Key::KPPeriod:
+        return VK_DECIMAL;
+    case Key::KPPlus:
+        return VK_ADD;
+    case Key::KPMinus:
+        return VK_SUBTRACT;
+    case Key::KPMultiply:
+        return VK_MULTIPLY;
+    case Key::KPDivide:
+        return VK_DIVIDE;
     case Key::LShift:
-    case Key::RShift: return VK_SHIFT;
+    case Key::RShift:
+        return VK_SHIFT;
     case Key::LCtrl:
-    case Key::RCtrl: return VK_CONTROL;
+    case Key::RCtrl:
+        return VK_CONTROL;
     case Key::LAlt:
-    case Key::RAlt: return VK_MENU;
-    case Key::Minus: return VK_OEM_MINUS;
-    case Key::Equals: return VK_OEM_PLUS;
-    case Key::LeftBracket: return VK_OEM_4;
-    case Key::RightBracket: return VK_OEM_6;
-    case Key::Semicolon: return VK_OEM_1;
-    case Key::Apostrophe: return VK_OEM_7;
-    case Key::Grave: return VK_OEM_3;
-    case Key::Backslash: return VK_OEM_5;
-    case Key::Comma: return VK_OEM_COMMA;
-    case Key::Period: return VK_OEM_PERIOD;
-    case Key::Slash: return VK_OEM_2;
-    default: return 0;
+    case Key::RAlt:
+        return VK_MENU;
+    case Key::Minus:
+        return VK_OEM_MINUS;
+    case Key::Equals:
+        return VK_OEM_PLUS;
+    case Key::LeftBracket:
+        return VK_OEM_4;
+    case Key::RightBracket:
+        return VK_OEM_6;
+    case Key::Semicolon:
+        return VK_OEM_1;
+    case Key::Apostrophe:
+        return VK_OEM_7;
+    case Key::Grave:
+        return VK_OEM_3;
+    case Key::Backslash:
+        return VK_OEM_5;
+    case Key::Comma:
+        return VK_OEM_COMMA;
+    case Key::Period:
+        return VK_OEM_PERIOD;
+    case Key::Slash:
+        return VK_OEM_2;
+    default:
+        return 0;
     }
 }
 
-std::optional<char> typed_char(const MSG& m)
-{
+std::optional<char> typed_char(const MSG& m) {
     if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN)
         return std::nullopt;
     const int vk = static_cast<int>(m.wParam);
@@ -251,31 +291,45 @@ std::optional<char> typed_char(const MSG& m)
     if (m.message == WM_SYSKEYDOWN)
         return std::nullopt;
     switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_ESCAPE: return '\x1B';
-    case VK_BACK: return '\b';
-    case VK_TAB: return '\t';
-    default: return std::nullopt;
+    case VK_SPACE:
+        return ' ';
+    case VK_RETURN:
+        return '\r';
+    case VK_ESCAPE:
+        return '\x1B';
+    case VK_BACK:
+        return '\b';
+    case VK_TAB:
+        return '\t';
+    default:
+        return std::nullopt;
     }
 }
 
-bool alt_alone() { return alt_clean; }
-bool shift_down() { return shift_l || shift_r; }
+bool alt_alone() {
+    return alt_clean;
+}
+bool shift_down() {
+    return shift_l || shift_r;
+}
 
-std::optional<MSG> translate(const host::Event& e)
-{
+std::optional<MSG> translate(const host::Event& e) {
     Window* top = screen_window();
     if (!top)
         return std::nullopt;
     switch (e.type) {
     case Event::Type::KeyDown:
-    case Event::Type::KeyUp: return key(e, *top);
+    case Event::Type::KeyUp:
+        return key(e, *top);
     case Event::Type::MouseMove:
     case Event::Type::MouseDown:
-    case Event::Type::MouseUp: return pointer(e, *top);
-    case Event::Type::Close: post(top->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); return std::nullopt;
-    case Event::Type::Text: return std::nullopt;
+    case Event::Type::MouseUp:
+        return pointer(e, *top);
+    case Event::Type::Close:
+        post(top->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return std::nullopt;
+    case Event::Type::Text:
+        return std::nullopt;
     }
     return std::nullopt;
 }

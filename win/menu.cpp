@@ -12,34 +12,32 @@ namespace {
 
 using namespace win::metrics;
 
-std::map<HMENU, std::unique_ptr<Menu>>& menus()
-{
+std::map<HMENU, std::unique_ptr<Menu>>& menus() {
     static std::map<HMENU, std::unique_ptr<Menu>> table;
     return table;
 }
 
-HMENU make()
-{
+HMENU make() {
     static std::uintptr_t serial = 0;
     const HMENU h = reinterpret_cast<HMENU>(0x20000 + 4 * ++serial);
     menus().emplace(h, std::make_unique<Menu>());
     return h;
 }
 
-std::string_view left_of_tab(std::string_view s) { return s.substr(0, s.find('\t')); }
-std::string_view right_of_tab(std::string_view s)
-{
+std::string_view left_of_tab(std::string_view s) {
+    return s.substr(0, s.find('\t'));
+}
+std::string_view right_of_tab(std::string_view s) {
     const auto t = s.find('\t');
     return t == std::string_view::npos ? std::string_view{} : s.substr(t + 1);
 }
 
-bool same_letter(char a, char b)
-{
-    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+bool same_letter(char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) ==
+           std::toupper(static_cast<unsigned char>(b));
 }
 
-void check_mark(Canvas& c, int x, int y, Pixel p)
-{
+void check_mark(Canvas& c, int x, int y, Pixel p) {
     // A 7 x 7 tick: down from the left, then up to the right, two pixels thick.
     static constexpr int rows[7] = {6, 5, 4, 3, 2, 1, 0};
     for (int i = 0; i < 7; ++i) {
@@ -51,8 +49,7 @@ void check_mark(Canvas& c, int x, int y, Pixel p)
 
 } // namespace
 
-HMENU create(std::span<const res::MenuItem> items)
-{
+HMENU create(std::span<const res::MenuItem> items) {
     const HMENU h = make();
     std::vector<Item> out;
     for (const res::MenuItem& t : items) {
@@ -70,14 +67,12 @@ HMENU create(std::span<const res::MenuItem> items)
     return h;
 }
 
-Menu* find(HMENU menu)
-{
+Menu* find(HMENU menu) {
     const auto it = menus().find(menu);
     return it == menus().end() ? nullptr : it->second.get();
 }
 
-void destroy(HMENU menu)
-{
+void destroy(HMENU menu) {
     Menu* m = find(menu);
     if (!m)
         return;
@@ -87,8 +82,7 @@ void destroy(HMENU menu)
     menus().erase(menu);
 }
 
-Item* item(HMENU menu, UINT id, bool by_position)
-{
+Item* item(HMENU menu, UINT id, bool by_position) {
     Menu* m = find(menu);
     if (!m)
         return nullptr;
@@ -104,8 +98,7 @@ Item* item(HMENU menu, UINT id, bool by_position)
     return nullptr;
 }
 
-std::vector<RECT> bar_items(const Menu& bar)
-{
+std::vector<RECT> bar_items(const Menu& bar) {
     std::vector<RECT> out;
     int x = 0;
     for (const Item& it : bar.items) {
@@ -116,8 +109,7 @@ std::vector<RECT> bar_items(const Menu& bar)
     return out;
 }
 
-PopupLayout popup_layout(const Menu& popup)
-{
+PopupLayout popup_layout(const Menu& popup) {
     PopupLayout l;
     int left = 0, right = 0;
     for (const Item& it : popup.items) {
@@ -136,8 +128,7 @@ PopupLayout popup_layout(const Menu& popup)
     return l;
 }
 
-void draw_bar(Canvas& c, const Menu& bar, int width, int selected)
-{
+void draw_bar(Canvas& c, const Menu& bar, int width, int selected) {
     fill(c, {0, 0, width, kMenuBar}, color::kFace);
     const auto rects = bar_items(bar);
     for (std::size_t i = 0; i < rects.size(); ++i) {
@@ -148,12 +139,15 @@ void draw_bar(Canvas& c, const Menu& bar, int width, int selected)
         const int tx = rects[i].left + kBarPad, ty = 2;
         if (!it.enabled() && !sel)
             text(c, tx + 1, ty + 1, it.text, color::kWhite, true);
-        text(c, tx, ty, it.text, !it.enabled() ? color::kShadow : sel ? color::kWhite : color::kBlack, true);
+        text(c, tx, ty, it.text,
+             !it.enabled() ? color::kShadow
+             : sel         ? color::kWhite
+                           : color::kBlack,
+             true);
     }
 }
 
-void draw_popup(Canvas& c, const Menu& popup, int x, int y, int selected)
-{
+void draw_popup(Canvas& c, const Menu& popup, int x, int y, int selected) {
     const PopupLayout l = popup_layout(popup);
     raised(c, {x, y, x + l.width, y + l.height});
     for (std::size_t i = 0; i < popup.items.size(); ++i) {
@@ -188,16 +182,14 @@ void draw_popup(Canvas& c, const Menu& popup, int x, int y, int selected)
 
 // --- Tracker ----------------------------------------------------------------------------
 
-const Menu* Tracker::popup_menu() const
-{
+const Menu* Tracker::popup_menu() const {
     const Menu* b = find(bar_);
     if (!b || !open_ || sel_ < 0 || sel_ >= static_cast<int>(b->items.size()))
         return nullptr;
     return find(b->items[static_cast<std::size_t>(sel_)].popup);
 }
 
-RECT Tracker::popup_rect() const
-{
+RECT Tracker::popup_rect() const {
     const Menu* p = popup_menu();
     const Menu* b = find(bar_);
     if (!p || !b)
@@ -208,8 +200,7 @@ RECT Tracker::popup_rect() const
     return {x, kMenuBar, x + l.width, kMenuBar + l.height};
 }
 
-int Tracker::bar_hit(int x, int y) const
-{
+int Tracker::bar_hit(int x, int y) const {
     const Menu* b = find(bar_);
     if (!b || y < 0 || y >= kMenuBar)
         return -1;
@@ -220,8 +211,7 @@ int Tracker::bar_hit(int x, int y) const
     return -1;
 }
 
-int Tracker::item_hit(int x, int y) const
-{
+int Tracker::item_hit(int x, int y) const {
     const Menu* p = popup_menu();
     if (!p)
         return -1;
@@ -233,8 +223,7 @@ int Tracker::item_hit(int x, int y) const
     return -1;
 }
 
-void Tracker::open(int index, bool select_first)
-{
+void Tracker::open(int index, bool select_first) {
     sel_ = index;
     item_ = -1;
     const Menu* b = find(bar_);
@@ -243,8 +232,7 @@ void Tracker::open(int index, bool select_first)
         step_item(+1);
 }
 
-void Tracker::step_item(int dir)
-{
+void Tracker::step_item(int dir) {
     const Menu* p = popup_menu();
     if (!p || p->items.empty())
         return;
@@ -259,8 +247,7 @@ void Tracker::step_item(int dir)
     }
 }
 
-std::optional<UINT> Tracker::choose(int index)
-{
+std::optional<UINT> Tracker::choose(int index) {
     const Menu* p = popup_menu();
     if (!p || index < 0 || index >= static_cast<int>(p->items.size()))
         return std::nullopt;
@@ -272,8 +259,7 @@ std::optional<UINT> Tracker::choose(int index)
     return id;
 }
 
-bool Tracker::begin_mouse(HMENU bar, int width, int x)
-{
+bool Tracker::begin_mouse(HMENU bar, int width, int x) {
     cancel();
     bar_ = bar;
     width_ = width;
@@ -287,8 +273,7 @@ bool Tracker::begin_mouse(HMENU bar, int width, int x)
     return true;
 }
 
-bool Tracker::begin_keys(HMENU bar, int width, char ch)
-{
+bool Tracker::begin_keys(HMENU bar, int width, char ch) {
     cancel();
     const Menu* b = find(bar);
     if (!b || b->items.empty())
@@ -308,8 +293,7 @@ bool Tracker::begin_keys(HMENU bar, int width, char ch)
     return false;
 }
 
-std::optional<UINT> Tracker::mouse_move(int x, int y)
-{
+std::optional<UINT> Tracker::mouse_move(int x, int y) {
     if (!active())
         return std::nullopt;
     const int b = bar_hit(x, y);
@@ -323,8 +307,7 @@ std::optional<UINT> Tracker::mouse_move(int x, int y)
     return std::nullopt;
 }
 
-std::optional<UINT> Tracker::mouse_down(int x, int y)
-{
+std::optional<UINT> Tracker::mouse_down(int x, int y) {
     if (!active())
         return std::nullopt;
     const int b = bar_hit(x, y);
@@ -346,8 +329,7 @@ std::optional<UINT> Tracker::mouse_down(int x, int y)
     return std::nullopt;
 }
 
-std::optional<UINT> Tracker::mouse_up(int x, int y)
-{
+std::optional<UINT> Tracker::mouse_up(int x, int y) {
     if (!active())
         return std::nullopt;
     button_ = false;
@@ -359,8 +341,7 @@ std::optional<UINT> Tracker::mouse_up(int x, int y)
     return std::nullopt;
 }
 
-std::optional<UINT> Tracker::key(int vk)
-{
+std::optional<UINT> Tracker::key(int vk) {
     const Menu* b = find(bar_);
     if (!b)
         return std::nullopt;
@@ -427,8 +408,7 @@ std::optional<UINT> Tracker::key(int vk)
     return std::nullopt;
 }
 
-void Tracker::cancel()
-{
+void Tracker::cancel() {
     bar_ = nullptr;
     sel_ = -1;
     open_ = false;
@@ -436,8 +416,7 @@ void Tracker::cancel()
     button_ = false;
 }
 
-void Tracker::draw(Canvas& c) const
-{
+void Tracker::draw(Canvas& c) const {
     if (const Menu* p = popup_menu()) {
         const RECT r = popup_rect();
         draw_popup(c, *p, r.left, r.top, item_);

@@ -14,8 +14,7 @@ using namespace win::metrics;
 // Beyond this many rectangles an update area is kept as their bounding box.
 constexpr std::size_t kMaxUpdateRects = 16;
 
-RECT bounds(const std::vector<RECT>& rs)
-{
+RECT bounds(const std::vector<RECT>& rs) {
     RECT b{0, 0, 0, 0};
     bool first = true;
     for (const RECT& r : rs) {
@@ -28,8 +27,7 @@ RECT bounds(const std::vector<RECT>& rs)
     return b;
 }
 
-void add_update(Window& w, const RECT& r, bool erase)
-{
+void add_update(Window& w, const RECT& r, bool erase) {
     const RECT c = intersect(r, {0, 0, client_width(w), client_height(w)});
     if (empty(c))
         return;
@@ -41,8 +39,7 @@ void add_update(Window& w, const RECT& r, bool erase)
 
 } // namespace
 
-void invalidate(Window& w, const RECT* client_rect, bool erase)
-{
+void invalidate(Window& w, const RECT* client_rect, bool erase) {
     const RECT r = client_rect ? *client_rect : RECT{0, 0, client_width(w), client_height(w)};
     add_update(w, r, erase);
     if (w.style & WS_CLIPCHILDREN)
@@ -65,8 +62,7 @@ void invalidate(Window& w, const RECT* client_rect, bool erase)
     }
 }
 
-void invalidate_area(Window& w, const RECT& r)
-{
+void invalidate_area(Window& w, const RECT& r) {
     const POINT o = client_origin(w);
     add_update(w, offset(r, -o.x, -o.y), true);
     if (w.parent) {
@@ -80,8 +76,7 @@ void invalidate_area(Window& w, const RECT& r)
     damage();
 }
 
-std::optional<RECT> caption_rect(const Window& w)
-{
+std::optional<RECT> caption_rect(const Window& w) {
     if (!w.parent || (w.style & WS_CAPTION) != WS_CAPTION)
         return std::nullopt;
     const int b = client_offsets(w).left;
@@ -89,16 +84,15 @@ std::optional<RECT> caption_rect(const Window& w)
     return RECT{b, b, width - b, b + kCaptionBar};
 }
 
-std::optional<RECT> close_box(const Window& w)
-{
+std::optional<RECT> close_box(const Window& w) {
     const auto cap = caption_rect(w);
     if (!cap || !(w.style & WS_SYSMENU))
         return std::nullopt;
-    return RECT{cap->right - 2 - kCloseWidth, cap->top + 2, cap->right - 2, cap->top + 2 + kCloseHeight};
+    return RECT{cap->right - 2 - kCloseWidth, cap->top + 2, cap->right - 2,
+                cap->top + 2 + kCloseHeight};
 }
 
-void draw_close_box(Window& w, bool down)
-{
+void draw_close_box(Window& w, bool down) {
     Surface* s = surface_of(w);
     const auto box = close_box(w);
     if (!s || !box)
@@ -123,8 +117,7 @@ void draw_close_box(Window& w, bool down)
     damage();
 }
 
-void draw_frame(Window& w)
-{
+void draw_frame(Window& w) {
     w.frame_dirty = false;
     Surface* s = surface_of(w);
     if (!w.parent || !s)
@@ -168,8 +161,7 @@ void draw_frame(Window& w)
 using namespace win;
 using namespace win::user;
 
-HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
-{
+HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     Window* w = find(hWnd);
     Surface* s = w ? surface_of(*w) : nullptr;
     if (!w || !s || !lpPaint)
@@ -199,8 +191,7 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint)
     return h;
 }
 
-BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint)
-{
+BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
     Window* w = find(hWnd);
     if (!w || !lpPaint)
         return FALSE;
@@ -208,8 +199,7 @@ BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint)
     return TRUE;
 }
 
-BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase)
-{
+BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
     Window* w = find(hWnd);
     if (!w)
         return FALSE;

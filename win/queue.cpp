@@ -33,8 +33,7 @@ int depth = 0; // window procedures running
 HWND capture_hwnd = nullptr;
 
 // Moves everything the host has into `raw`.
-void drain()
-{
+void drain() {
     if (!g_host)
         return;
     while (auto e = g_host->poll())
@@ -42,16 +41,14 @@ void drain()
 }
 
 // Tells the host about pixels the program drew since the last time.
-void flush_damage()
-{
+void flush_damage() {
     if (!g_host)
         return;
     if (Window* top = screen_window(); top && top->surface && top->surface->take_damage())
         g_host->damage();
 }
 
-void render(host::Frame& f)
-{
+void render(host::Frame& f) {
     Window* top = screen_window();
     if (!top || !top->surface) {
         f.width = std::max(f.width, 1);
@@ -67,7 +64,8 @@ void render(host::Frame& f)
     f.pixel_aspect = 1.0;
     f.client = {0, bar, s.width(), s.height()};
     f.pixels.resize(static_cast<std::size_t>(f.width) * f.height);
-    std::copy(s.pixels().begin(), s.pixels().end(), f.pixels.begin() + static_cast<std::ptrdiff_t>(bar) * f.width);
+    std::copy(s.pixels().begin(), s.pixels().end(),
+              f.pixels.begin() + static_cast<std::ptrdiff_t>(bar) * f.width);
     if (const menu::Menu* m = menu::find(top->menu)) {
         BufferCanvas c(f.pixels, f.width, f.height);
         const menu::Tracker& t = menu_tracker();
@@ -79,8 +77,7 @@ void render(host::Frame& f)
 
 // Sleep on the stand-in: show what was drawn, then let the time pass on the host clock. Input
 // that arrives meanwhile waits in the queue, as it would behind a busy program.
-void sleep_on_host(DWORD ms)
-{
+void sleep_on_host(DWORD ms) {
     if (!g_host) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
@@ -93,8 +90,7 @@ void sleep_on_host(DWORD ms)
     }
 }
 
-std::optional<MSG> due_timer()
-{
+std::optional<MSG> due_timer() {
     const host::Micros t = now();
     auto it = std::min_element(timers.begin(), timers.end(),
                                [](const Timer& a, const Timer& b) { return a.due < b.due; });
@@ -105,8 +101,7 @@ std::optional<MSG> due_timer()
     return m;
 }
 
-host::Micros next_deadline()
-{
+host::Micros next_deadline() {
     host::Micros d = host::kForever;
     for (const Timer& tm : timers)
         d = std::min(d, tm.due);
@@ -114,8 +109,7 @@ host::Micros next_deadline()
 }
 
 // The next message, if any is ready; with `wait`, blocks on the host until one is.
-bool next_message(MSG& m, bool wait, bool remove)
-{
+bool next_message(MSG& m, bool wait, bool remove) {
     if (depth == 0)
         collect_garbage();
     for (;;) {
@@ -126,7 +120,12 @@ bool next_message(MSG& m, bool wait, bool remove)
             return true;
         }
         if (quit_pending) {
-            m = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quit_code), 0, static_cast<DWORD>(now() / 1000), {}};
+            m = MSG{nullptr,
+                    WM_QUIT,
+                    static_cast<WPARAM>(quit_code),
+                    0,
+                    static_cast<DWORD>(now() / 1000),
+                    {}};
             if (remove)
                 quit_pending = false;
             return true;
@@ -167,10 +166,11 @@ bool next_message(MSG& m, bool wait, bool remove)
 
 } // namespace
 
-host::Micros now() { return g_host ? g_host->now() : 0; }
+host::Micros now() {
+    return g_host ? g_host->now() : 0;
+}
 
-bool connect_host(std::string_view title, int width, int height)
-{
+bool connect_host(std::string_view title, int width, int height) {
     if (!g_host) {
         g_host = host::current();
         if (!g_host)
@@ -185,14 +185,12 @@ bool connect_host(std::string_view title, int width, int height)
     return true;
 }
 
-void damage()
-{
+void damage() {
     if (g_host)
         g_host->damage();
 }
 
-LRESULT send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
+LRESULT send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Window* w = find(hwnd);
     if (!w || !w->cls || !w->cls->proc)
         return 0;
@@ -203,29 +201,32 @@ LRESULT send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return r;
 }
 
-void post(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
+void post(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     posted.push_back(MSG{hwnd, msg, wp, lp, static_cast<DWORD>(now() / 1000), {}});
 }
 
-void set_timer(HWND hwnd, UINT_PTR id, int first_ms, int period_ms)
-{
+void set_timer(HWND hwnd, UINT_PTR id, int first_ms, int period_ms) {
     kill_timer(hwnd, id);
     const host::Micros t = now();
     timers.push_back({hwnd, id, t + first_ms * host::Micros{1000}, period_ms * host::Micros{1000}});
 }
 
-void kill_timer(HWND hwnd, UINT_PTR id)
-{
-    std::erase_if(timers, [&](const Timer& t) { return t.hwnd == hwnd && (id == 0 || t.id == id); });
+void kill_timer(HWND hwnd, UINT_PTR id) {
+    std::erase_if(timers,
+                  [&](const Timer& t) { return t.hwnd == hwnd && (id == 0 || t.id == id); });
 }
 
-void set_capture(HWND hwnd) { capture_hwnd = hwnd; }
-void release_capture() { capture_hwnd = nullptr; }
-HWND capture() { return find(capture_hwnd) ? capture_hwnd : nullptr; }
+void set_capture(HWND hwnd) {
+    capture_hwnd = hwnd;
+}
+void release_capture() {
+    capture_hwnd = nullptr;
+}
+HWND capture() {
+    return find(capture_hwnd) ? capture_hwnd : nullptr;
+}
 
-void update_cursor(HWND under)
-{
+void update_cursor(HWND under) {
     static HCURSOR shown = nullptr;
     static bool first = true;
     const Window* w = find(under);
@@ -242,8 +243,7 @@ void update_cursor(HWND under)
 using namespace win;
 using namespace win::user;
 
-BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND, UINT, UINT)
-{
+BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND, UINT, UINT) {
     if (!lpMsg)
         return FALSE;
     if (!next_message(*lpMsg, true, true)) {
@@ -253,39 +253,34 @@ BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND, UINT, UINT)
     return lpMsg->message != WM_QUIT;
 }
 
-BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND, UINT, UINT, UINT wRemoveMsg)
-{
+BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND, UINT, UINT, UINT wRemoveMsg) {
     if (!lpMsg)
         return FALSE;
     return next_message(*lpMsg, false, wRemoveMsg & PM_REMOVE) ? TRUE : FALSE;
 }
 
-BOOL WINAPI TranslateMessage(const MSG* lpMsg)
-{
+BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
     if (!lpMsg)
         return FALSE;
     const auto ch = input::typed_char(*lpMsg);
     if (!ch)
         return FALSE;
-    post(lpMsg->hwnd, lpMsg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(*ch),
-         lpMsg->lParam);
+    post(lpMsg->hwnd, lpMsg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR,
+         static_cast<WPARAM>(*ch), lpMsg->lParam);
     return TRUE;
 }
 
-LRESULT WINAPI DispatchMessageA(const MSG* lpMsg)
-{
+LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
     if (!lpMsg || !lpMsg->hwnd)
         return 0;
     return send(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 
-LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     return send(hWnd, Msg, wParam, lParam);
 }
 
-VOID WINAPI PostQuitMessage(int nExitCode)
-{
+VOID WINAPI PostQuitMessage(int nExitCode) {
     quit_pending = true;
     quit_code = nExitCode;
 }

@@ -16,36 +16,31 @@ public:
     std::size_t pos() const { return pos_; }
     std::size_t left() const { return bad_ ? 0 : data_.size() - pos_; }
 
-    WORD word()
-    {
+    WORD word() {
         if (!need(2))
             return 0;
         const WORD w = static_cast<WORD>(data_[pos_] | (data_[pos_ + 1] << 8));
         pos_ += 2;
         return w;
     }
-    DWORD dword()
-    {
+    DWORD dword() {
         const DWORD lo = word();
         return lo | (DWORD{word()} << 16);
     }
     short sword() { return static_cast<short>(word()); }
     // Skips to the next multiple of `n` bytes from the start.
-    void align(std::size_t n)
-    {
+    void align(std::size_t n) {
         const std::size_t to = (pos_ + n - 1) / n * n;
         if (to > data_.size())
             bad_ = true;
         else
             pos_ = to;
     }
-    void skip(std::size_t n)
-    {
+    void skip(std::size_t n) {
         if (need(n))
             pos_ += n;
     }
-    std::span<const std::uint8_t> bytes(std::size_t n)
-    {
+    std::span<const std::uint8_t> bytes(std::size_t n) {
         if (!need(n))
             return {};
         auto s = data_.subspan(pos_, n);
@@ -53,8 +48,7 @@ public:
         return s;
     }
     // A zero-terminated UTF-16 string.
-    std::u16string wstring()
-    {
+    std::u16string wstring() {
         std::u16string s;
         for (;;) {
             const WORD c = word();
@@ -64,8 +58,7 @@ public:
         }
     }
     // A name or ordinal: 0xFFFF then the ordinal, or a string.
-    Id id()
-    {
+    Id id() {
         Id out;
         const std::size_t at = pos_;
         if (word() == 0xFFFF) {
@@ -78,8 +71,7 @@ public:
         return out;
     }
     // A template field: 0x0000 none, 0xFFFF and an ordinal, or a string.
-    Id sz_or_ord()
-    {
+    Id sz_or_ord() {
         const std::size_t at = pos_;
         const WORD first = word();
         Id out;
@@ -98,8 +90,7 @@ public:
     }
 
 private:
-    bool need(std::size_t n)
-    {
+    bool need(std::size_t n) {
         if (bad_ || data_.size() - pos_ < n) {
             bad_ = true;
             return false;
@@ -112,11 +103,12 @@ private:
     bool bad_ = false;
 };
 
-char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+char16_t upper(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+}
 
 // Text of templates as 8-bit characters: code points above 0xFF become '?'.
-std::string narrow(const std::u16string& s)
-{
+std::string narrow(const std::u16string& s) {
     std::string out;
     out.reserve(s.size());
     for (char16_t c : s)
@@ -124,17 +116,23 @@ std::string narrow(const std::u16string& s)
     return out;
 }
 
-std::string class_of(const Id& id)
-{
+std::string class_of(const Id& id) {
     if (id.ordinal) {
         switch (id.number) {
-        case 0x80: return "BUTTON";
-        case 0x81: return "EDIT";
-        case 0x82: return "STATIC";
-        case 0x83: return "LISTBOX";
-        case 0x84: return "SCROLLBAR";
-        case 0x85: return "COMBOBOX";
-        default: return ordinal_name(id.number);
+        case 0x80:
+            return "BUTTON";
+        case 0x81:
+            return "EDIT";
+        case 0x82:
+            return "STATIC";
+        case 0x83:
+            return "LISTBOX";
+        case 0x84:
+            return "SCROLLBAR";
+        case 0x85:
+            return "COMBOBOX";
+        default:
+            return ordinal_name(id.number);
         }
     }
     std::string s = narrow(id.text);
@@ -144,14 +142,12 @@ std::string class_of(const Id& id)
     return s;
 }
 
-std::vector<Entry>& module()
-{
+std::vector<Entry>& module() {
     static std::vector<Entry> entries;
     return entries;
 }
 
-bool parse_items(Reader& r, std::vector<MenuItem>& out, int depth, std::string& error)
-{
+bool parse_items(Reader& r, std::vector<MenuItem>& out, int depth, std::string& error) {
     if (depth > 8) {
         error = "menu popups nested too deep";
         return false;
@@ -180,15 +176,13 @@ bool parse_items(Reader& r, std::vector<MenuItem>& out, int depth, std::string& 
 
 } // namespace
 
-std::string ordinal_name(unsigned n)
-{
+std::string ordinal_name(unsigned n) {
     std::string s = std::to_string(n);
     s.insert(s.begin(), '#');
     return s;
 }
 
-Id from_name(LPCSTR name)
-{
+Id from_name(LPCSTR name) {
     Id id;
     if (IS_INTRESOURCE(name)) {
         id.number = static_cast<WORD>(reinterpret_cast<UINT_PTR>(name));
@@ -213,8 +207,7 @@ Id from_name(LPCSTR name)
     return id;
 }
 
-bool same(const Id& a, const Id& b)
-{
+bool same(const Id& a, const Id& b) {
     if (a.ordinal != b.ordinal)
         return false;
     if (a.ordinal)
@@ -227,8 +220,7 @@ bool same(const Id& a, const Id& b)
     return true;
 }
 
-std::optional<std::vector<Entry>> parse(std::span<const std::uint8_t> image, std::string& error)
-{
+std::optional<std::vector<Entry>> parse(std::span<const std::uint8_t> image, std::string& error) {
     std::vector<Entry> out;
     std::size_t at = 0;
     while (image.size() - at >= 8) {
@@ -266,8 +258,7 @@ std::optional<std::vector<Entry>> parse(std::span<const std::uint8_t> image, std
     return out;
 }
 
-void install(std::span<const std::uint8_t> image)
-{
+void install(std::span<const std::uint8_t> image) {
     std::string error;
     if (auto entries = parse(image, error))
         module() = std::move(*entries);
@@ -275,16 +266,15 @@ void install(std::span<const std::uint8_t> image)
         std::fprintf(stderr, "resources: %s\n", error.c_str());
 }
 
-const Entry* find(WORD type, const Id& name)
-{
+const Entry* find(WORD type, const Id& name) {
     for (const Entry& e : module())
         if (e.type.ordinal && e.type.number == type && same(e.name, name))
             return &e;
     return nullptr;
 }
 
-std::optional<std::vector<MenuItem>> parse_menu(std::span<const std::uint8_t> data, std::string& error)
-{
+std::optional<std::vector<MenuItem>> parse_menu(std::span<const std::uint8_t> data,
+                                                std::string& error) {
     Reader r(data);
     const WORD version = r.word();
     const WORD header = r.word();
@@ -301,8 +291,7 @@ std::optional<std::vector<MenuItem>> parse_menu(std::span<const std::uint8_t> da
     return items;
 }
 
-std::optional<DialogTemplate> parse_dialog(std::span<const std::uint8_t> data, std::string& error)
-{
+std::optional<DialogTemplate> parse_dialog(std::span<const std::uint8_t> data, std::string& error) {
     Reader r(data);
     DialogTemplate t;
     t.style = r.dword();
@@ -348,10 +337,10 @@ std::optional<DialogTemplate> parse_dialog(std::span<const std::uint8_t> data, s
     return t;
 }
 
-std::optional<host::Cursor> parse_cursor(std::span<const std::uint8_t> group,
-                                         const std::function<std::optional<std::span<const std::uint8_t>>(WORD)>& image,
-                                         std::string& error)
-{
+std::optional<host::Cursor>
+parse_cursor(std::span<const std::uint8_t> group,
+             const std::function<std::optional<std::span<const std::uint8_t>>(WORD)>& image,
+             std::string& error) {
     Reader g(group);
     g.word(); // reserved
     const WORD type = g.word();

@@ -56,14 +56,16 @@ struct MenuItem {
     std::string text; // Windows-1252 / ASCII: the stand-in's font draws the ASCII range
     std::vector<MenuItem> popup;
 };
-std::optional<std::vector<MenuItem>> parse_menu(std::span<const std::uint8_t> data, std::string& error);
+std::optional<std::vector<MenuItem>> parse_menu(std::span<const std::uint8_t> data,
+                                                std::string& error);
 
 // A dialog template (DIALOG): sizes in dialog units.
 struct DialogItem {
     DWORD style = 0, exstyle = 0;
     short x = 0, y = 0, cx = 0, cy = 0;
-    int id = 0; // the template's 16-bit id, sign-extended (-1 for 0xFFFF)
-    std::string class_name; // upper case: "BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX", or the text
+    int id = 0;             // the template's 16-bit id, sign-extended (-1 for 0xFFFF)
+    std::string class_name; // upper case: "BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR",
+                            // "COMBOBOX", or the text
     std::string text;
 };
 struct DialogTemplate {
@@ -78,8 +80,9 @@ std::optional<DialogTemplate> parse_dialog(std::span<const std::uint8_t> data, s
 
 // The first image of a group cursor as a host pointer image (32 x 32 or smaller, monochrome);
 // `image` returns the RT_CURSOR data of an ordinal id.
-std::optional<host::Cursor> parse_cursor(std::span<const std::uint8_t> group,
-                                         const std::function<std::optional<std::span<const std::uint8_t>>(WORD)>& image,
-                                         std::string& error);
+std::optional<host::Cursor>
+parse_cursor(std::span<const std::uint8_t> group,
+             const std::function<std::optional<std::span<const std::uint8_t>>(WORD)>& image,
+             std::string& error);
 
 } // namespace win::res

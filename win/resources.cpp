@@ -14,8 +14,7 @@ struct CursorObject {
     host::Cursor image;
 };
 
-std::deque<CursorObject>& cursors()
-{
+std::deque<CursorObject>& cursors() {
     static std::deque<CursorObject> table;
     return table;
 }
@@ -25,8 +24,7 @@ const HCURSOR kArrow = reinterpret_cast<HCURSOR>(static_cast<UINT_PTR>(0x30000))
 
 } // namespace
 
-const host::Cursor* cursor_image(HCURSOR cursor)
-{
+const host::Cursor* cursor_image(HCURSOR cursor) {
     for (const CursorObject& c : cursors())
         if (c.handle == cursor)
             return &c.image;
@@ -38,8 +36,7 @@ const host::Cursor* cursor_image(HCURSOR cursor)
 using namespace win;
 using namespace win::user;
 
-HMENU WINAPI LoadMenuA(HINSTANCE, LPCSTR lpMenuName)
-{
+HMENU WINAPI LoadMenuA(HINSTANCE, LPCSTR lpMenuName) {
     if (!lpMenuName)
         return nullptr;
     const res::Entry* e = res::find(res::kMenu, res::from_name(lpMenuName));
@@ -54,14 +51,12 @@ HMENU WINAPI LoadMenuA(HINSTANCE, LPCSTR lpMenuName)
     return menu::create(*items);
 }
 
-HMENU WINAPI GetMenu(HWND hWnd)
-{
+HMENU WINAPI GetMenu(HWND hWnd) {
     const Window* w = find(hWnd);
     return w && !w->parent ? w->menu : nullptr;
 }
 
-DWORD WINAPI CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck)
-{
+DWORD WINAPI CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck) {
     menu::Item* it = menu::item(hMenu, uIDCheckItem, uCheck & MF_BYPOSITION);
     if (!it)
         return static_cast<DWORD>(-1);
@@ -71,8 +66,7 @@ DWORD WINAPI CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck)
     return old;
 }
 
-BOOL WINAPI EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable)
-{
+BOOL WINAPI EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
     menu::Item* it = menu::item(hMenu, uIDEnableItem, uEnable & MF_BYPOSITION);
     if (!it)
         return -1;
@@ -82,16 +76,14 @@ BOOL WINAPI EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable)
     return old;
 }
 
-UINT WINAPI GetMenuState(HMENU hMenu, UINT uId, UINT uFlags)
-{
+UINT WINAPI GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
     const menu::Item* it = menu::item(hMenu, uId, uFlags & MF_BYPOSITION);
     if (!it)
         return static_cast<UINT>(-1);
     return it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR);
 }
 
-HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
-{
+HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
     if (!lpCursorName)
         return nullptr;
     if (!hInstance)
@@ -119,8 +111,6 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName)
     return h;
 }
 
-HICON WINAPI LoadIconA(HINSTANCE, LPCSTR)
-{
+HICON WINAPI LoadIconA(HINSTANCE, LPCSTR) {
     return nullptr; // the desktop draws the frame, so no icon is ever shown
 }
-

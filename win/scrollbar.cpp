@@ -6,15 +6,13 @@
 
 namespace win {
 
-void ScrollBar::resize(int width, int height, bool vertical)
-{
+void ScrollBar::resize(int width, int height, bool vertical) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     vertical_ = vertical;
 }
 
-void ScrollBar::set_range(int min, int max)
-{
+void ScrollBar::set_range(int min, int max) {
     min_ = std::min(min, max);
     max_ = std::max(min, max);
     pos_ = std::clamp(pos_, min_, max_);
@@ -23,15 +21,13 @@ void ScrollBar::set_range(int min, int max)
     track_pos_ = std::clamp(track_pos_, min_, max_);
 }
 
-int ScrollBar::set_pos(int pos)
-{
+int ScrollBar::set_pos(int pos) {
     const int old = pos_;
     pos_ = std::clamp(pos, min_, max_);
     return old;
 }
 
-ScrollBar::Layout ScrollBar::layout() const
-{
+ScrollBar::Layout ScrollBar::layout() const {
     Layout l;
     l.length = vertical_ ? height_ : width_;
     l.breadth = vertical_ ? width_ : height_;
@@ -40,31 +36,31 @@ ScrollBar::Layout ScrollBar::layout() const
     l.track_begin = l.arrow;
     l.track_end = l.length - l.arrow;
     const int track = l.track_end - l.track_begin;
-    l.thumb_len = track > l.breadth ? l.breadth : 0; // a square thumb, when it fits with room to move
+    l.thumb_len =
+        track > l.breadth ? l.breadth : 0; // a square thumb, when it fits with room to move
     if (l.thumb_len)
         l.thumb_begin = thumb_begin_for(held_ == Part::Thumb ? track_pos_ : pos_, l);
     return l;
 }
 
-int ScrollBar::thumb_begin_for(int pos, const Layout& l) const
-{
+int ScrollBar::thumb_begin_for(int pos, const Layout& l) const {
     const int travel = l.track_end - l.track_begin - l.thumb_len;
     if (max_ == min_ || travel <= 0)
         return l.track_begin;
-    return l.track_begin + static_cast<int>(static_cast<long long>(pos - min_) * travel / (max_ - min_));
+    return l.track_begin +
+           static_cast<int>(static_cast<long long>(pos - min_) * travel / (max_ - min_));
 }
 
-int ScrollBar::pos_for_thumb(int begin, const Layout& l) const
-{
+int ScrollBar::pos_for_thumb(int begin, const Layout& l) const {
     const int travel = l.track_end - l.track_begin - l.thumb_len;
     if (travel <= 0)
         return min_;
     const int offset = std::clamp(begin - l.track_begin, 0, travel);
-    return min_ + static_cast<int>((static_cast<long long>(offset) * (max_ - min_) + travel / 2) / travel);
+    return min_ +
+           static_cast<int>((static_cast<long long>(offset) * (max_ - min_) + travel / 2) / travel);
 }
 
-ScrollBar::Part ScrollBar::hit(int x, int y) const
-{
+ScrollBar::Part ScrollBar::hit(int x, int y) const {
     const Layout l = layout();
     const int a = along(x, y), c = across(x, y);
     if (c < 0 || c >= l.breadth || a < 0 || a >= l.length)
@@ -82,19 +78,22 @@ ScrollBar::Part ScrollBar::hit(int x, int y) const
     return Part::Thumb;
 }
 
-int ScrollBar::request(Part p) const
-{
+int ScrollBar::request(Part p) const {
     switch (p) {
-    case Part::LineLeft: return SB_LINELEFT;
-    case Part::LineRight: return SB_LINERIGHT;
-    case Part::PageLeft: return SB_PAGELEFT;
-    case Part::PageRight: return SB_PAGERIGHT;
-    default: return SB_ENDSCROLL;
+    case Part::LineLeft:
+        return SB_LINELEFT;
+    case Part::LineRight:
+        return SB_LINERIGHT;
+    case Part::PageLeft:
+        return SB_PAGELEFT;
+    case Part::PageRight:
+        return SB_PAGERIGHT;
+    default:
+        return SB_ENDSCROLL;
     }
 }
 
-bool ScrollBar::press(int x, int y, const Notify& notify)
-{
+bool ScrollBar::press(int x, int y, const Notify& notify) {
     if (held_ != Part::None)
         return false;
     const Part p = hit(x, y);
@@ -113,8 +112,7 @@ bool ScrollBar::press(int x, int y, const Notify& notify)
     return true;
 }
 
-void ScrollBar::move(int x, int y, const Notify& notify)
-{
+void ScrollBar::move(int x, int y, const Notify& notify) {
     if (held_ == Part::None)
         return;
     px_ = x;
@@ -125,8 +123,7 @@ void ScrollBar::move(int x, int y, const Notify& notify)
     }
 }
 
-void ScrollBar::release(int x, int y, const Notify& notify)
-{
+void ScrollBar::release(int x, int y, const Notify& notify) {
     if (held_ == Part::None)
         return;
     px_ = x;
@@ -139,15 +136,13 @@ void ScrollBar::release(int x, int y, const Notify& notify)
     notify(SB_ENDSCROLL, pos_);
 }
 
-bool ScrollBar::held_shown() const
-{
+bool ScrollBar::held_shown() const {
     if (held_ == Part::None || held_ == Part::Thumb)
         return held_ == Part::Thumb;
     return hit(px_, py_) == held_;
 }
 
-void ScrollBar::repeat(const Notify& notify)
-{
+void ScrollBar::repeat(const Notify& notify) {
     if (!repeats())
         return;
     // A page request repeats only while the thumb has not yet reached the pointer.

@@ -61,9 +61,9 @@ private:
     bool vertical_ = false;
     int min_ = 0, max_ = 100, pos_ = 0;
     Part held_ = Part::None;
-    int px_ = 0, py_ = 0;       // the pointer while tracking
-    int grab_ = 0;              // pointer offset into the dragged thumb
-    int track_pos_ = 0;         // the dragged thumb's position
+    int px_ = 0, py_ = 0; // the pointer while tracking
+    int grab_ = 0;        // pointer offset into the dragged thumb
+    int track_pos_ = 0;   // the dragged thumb's position
 };
 
 } // namespace win

@@ -7,22 +7,19 @@
 #include "win_base.h"
 
 namespace {
-std::function<void(DWORD)>& sleep_hook()
-{
+std::function<void(DWORD)>& sleep_hook() {
     static std::function<void(DWORD)> hook;
     return hook;
 }
 } // namespace
 
 namespace win {
-void set_sleep_hook(std::function<void(DWORD ms)> hook)
-{
+void set_sleep_hook(std::function<void(DWORD ms)> hook) {
     sleep_hook() = std::move(hook);
 }
 } // namespace win
 
-VOID WINAPI Sleep(DWORD dwMilliseconds)
-{
+VOID WINAPI Sleep(DWORD dwMilliseconds) {
     if (const auto& hook = sleep_hook())
         hook(dwMilliseconds);
     else

@@ -8,20 +8,17 @@ namespace win {
 
 Surface::Surface(int width, int height, Pixel fill)
     : width_(std::max(width, 0)), height_(std::max(height, 0)),
-      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill)
-{
-}
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
 
-Surface::~Surface()
-{
+Surface::~Surface() {
     detach_dcs(*this);
 }
 
-void Surface::resize(int width, int height, Pixel fill)
-{
+void Surface::resize(int width, int height, Pixel fill) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    std::vector<Pixel> next(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
+    std::vector<Pixel> next(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                            fill);
     const int w = std::min(width, width_), h = std::min(height, height_);
     for (int y = 0; y < h; ++y)
         std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(index(0, y)), w,

@@ -15,12 +15,10 @@ namespace win {
 using Pixel = std::uint32_t;
 
 // The high byte of the COLORREF is dropped.
-constexpr Pixel to_pixel(COLORREF c)
-{
+constexpr Pixel to_pixel(COLORREF c) {
     return __builtin_bswap32(c) >> 8; // 0x??BBGGRR -> 0xRRGGBB??: two instructions per pixel
 }
-constexpr COLORREF to_colorref(Pixel p)
-{
+constexpr COLORREF to_colorref(Pixel p) {
     return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
 }
 
@@ -41,8 +39,7 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    bool contains(int x, int y) const
-    {
+    bool contains(int x, int y) const {
         return (static_cast<unsigned>(x) < static_cast<unsigned>(width_)) &
                (static_cast<unsigned>(y) < static_cast<unsigned>(height_));
     }
@@ -53,8 +50,7 @@ public:
 
     // The one place where win/ writes pixels: combines `p` with the pixel at (x, y) by `mix`.
     // A point outside the surface is discarded; returns whether it was inside.
-    bool plot(int x, int y, Pixel p, Mix mix)
-    {
+    bool plot(int x, int y, Pixel p, Mix mix) {
         if (!contains(x, y))
             return false;
         Pixel& dst = pixels_[index(x, y)];
@@ -70,16 +66,14 @@ public:
     std::uint64_t writes() const { return writes_; }
     // Whether any pixel was written since the last call: the window system asks before it
     // presents, so that an unchanged screen is not rendered again.
-    bool take_damage()
-    {
+    bool take_damage() {
         const bool d = writes_ != seen_;
         seen_ = writes_;
         return d;
     }
 
 private:
-    std::size_t index(int x, int y) const
-    {
+    std::size_t index(int x, int y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                static_cast<std::size_t>(x);
     }

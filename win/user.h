@@ -36,7 +36,7 @@ struct Window {
     DWORD style = 0, exstyle = 0;
     HWND parent = nullptr;
     std::vector<HWND> children; // top of the z-order first
-    RECT rect{};                // a top-level window's on the desktop, a child's in the parent's client area
+    RECT rect{}; // a top-level window's on the desktop, a child's in the parent's client area
     std::string text;
     int id = 0;
     HMENU menu = nullptr;
@@ -47,7 +47,7 @@ struct Window {
     std::vector<RECT> update;
     bool erase = false;
     std::vector<RECT> painting; // the update area taken by the BeginPaint in progress
-    bool frame_dirty = false; // the non-client area is to be drawn again
+    bool frame_dirty = false;   // the non-client area is to be drawn again
     std::map<HDC, Dc> paint_dcs;
     // Dialogs
     DLGPROC dlgproc = nullptr;

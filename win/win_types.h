@@ -44,8 +44,8 @@ using COLORREF = DWORD; // 0x00BBGGRR: red in the low byte
 // Handles are pointers to distinct incomplete types, so that one kind cannot be passed for
 // another. The component that issues a kind of handle decides what its value means.
 using HANDLE = void*;
-#define RETRO_DECLARE_HANDLE(name) \
-    struct name##__;               \
+#define RETRO_DECLARE_HANDLE(name)                                                                 \
+    struct name##__;                                                                               \
     using name = name##__*
 RETRO_DECLARE_HANDLE(HWND);
 RETRO_DECLARE_HANDLE(HDC);
@@ -79,7 +79,8 @@ struct RECT {
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
 
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define RGB(r, g, b)                                                                               \
+    ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
 #define GetRValue(rgb) ((BYTE)(rgb))
 #define GetGValue(rgb) ((BYTE)(((WORD)(rgb)) >> 8))
 #define GetBValue(rgb) ((BYTE)((rgb) >> 16))

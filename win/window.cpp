@@ -16,36 +16,32 @@ namespace {
 
 using namespace win::metrics;
 
-std::deque<WindowClass>& classes()
-{
+std::deque<WindowClass>& classes() {
     static std::deque<WindowClass> table;
     return table;
 }
 
-std::map<HWND, std::unique_ptr<Window>>& windows()
-{
+std::map<HWND, std::unique_ptr<Window>>& windows() {
     static std::map<HWND, std::unique_ptr<Window>> table;
     return table;
 }
 
 // Destroyed windows wait here until no handler can still be running for them.
-std::vector<std::unique_ptr<Window>>& graveyard()
-{
+std::vector<std::unique_ptr<Window>>& graveyard() {
     static std::vector<std::unique_ptr<Window>> dead;
     return dead;
 }
 
 HWND focus_hwnd = nullptr;
 
-bool same_name(std::string_view a, std::string_view b)
-{
+bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
            });
 }
 
-const WindowClass* find_class(std::string_view name)
-{
+const WindowClass* find_class(std::string_view name) {
     for (const WindowClass& c : classes())
         if (same_name(c.name, name))
             return &c;
@@ -53,8 +49,7 @@ const WindowClass* find_class(std::string_view name)
 }
 
 // The built-in classes: dialogs, static text and scroll bars.
-void register_builtins()
-{
+void register_builtins() {
     static bool done = false;
     if (done)
         return;
@@ -65,8 +60,7 @@ void register_builtins()
     classes().push_back({"SCROLLBAR", 0, scrollbar_proc, nullptr, nullptr, nullptr, ""});
 }
 
-Kind kind_of(const WindowClass* c)
-{
+Kind kind_of(const WindowClass* c) {
     if (same_name(c->name, "#32770"))
         return Kind::Dialog;
     if (same_name(c->name, "STATIC"))
@@ -76,43 +70,40 @@ Kind kind_of(const WindowClass* c)
     return Kind::Plain;
 }
 
-bool has_caption(const Window& w) { return (w.style & WS_CAPTION) == WS_CAPTION; }
+bool has_caption(const Window& w) {
+    return (w.style & WS_CAPTION) == WS_CAPTION;
+}
 
 void destroy_tree(Window& w);
 
 } // namespace
 
-Window* find(HWND hwnd)
-{
+Window* find(HWND hwnd) {
     const auto it = windows().find(hwnd);
     return it == windows().end() ? nullptr : it->second.get();
 }
 
-Window* screen_window()
-{
+Window* screen_window() {
     for (auto& [h, w] : windows())
         if (!w->parent)
             return w.get();
     return nullptr;
 }
 
-Window* top_level_of(Window* w)
-{
+Window* top_level_of(Window* w) {
     while (w && w->parent)
         w = find(w->parent);
     return w;
 }
 
-bool is_descendant(HWND hwnd, HWND ancestor)
-{
+bool is_descendant(HWND hwnd, HWND ancestor) {
     for (Window* w = find(hwnd); w; w = find(w->parent))
         if (w->hwnd == ancestor)
             return true;
     return false;
 }
 
-RECT client_offsets(const Window& w)
-{
+RECT client_offsets(const Window& w) {
     if (!w.parent) {
         const int top = kFrame + kCaption + (w.menu ? kMenuBar : 0);
         return {kFrame, top, kFrame, kFrame};
@@ -125,20 +116,17 @@ RECT client_offsets(const Window& w)
     return {b, b + (has_caption(w) ? kCaption : 0), b, b};
 }
 
-int client_width(const Window& w)
-{
+int client_width(const Window& w) {
     const RECT o = client_offsets(w);
     return std::max<LONG>(0, w.rect.right - w.rect.left - o.left - o.right);
 }
 
-int client_height(const Window& w)
-{
+int client_height(const Window& w) {
     const RECT o = client_offsets(w);
     return std::max<LONG>(0, w.rect.bottom - w.rect.top - o.top - o.bottom);
 }
 
-POINT client_origin(const Window& w)
-{
+POINT client_origin(const Window& w) {
     if (!w.parent)
         return {0, 0};
     const Window* p = find(w.parent);
@@ -147,8 +135,7 @@ POINT client_origin(const Window& w)
     return {po.x + w.rect.left + o.left, po.y + w.rect.top + o.top};
 }
 
-RECT window_on_surface(const Window& w)
-{
+RECT window_on_surface(const Window& w) {
     if (!w.parent)
         return {0, 0, client_width(w), client_height(w)};
     const Window* p = find(w.parent);
@@ -156,8 +143,7 @@ RECT window_on_surface(const Window& w)
     return offset(w.rect, po.x, po.y);
 }
 
-RECT visible_client(const Window& w)
-{
+RECT visible_client(const Window& w) {
     const POINT o = client_origin(w);
     RECT r{o.x, o.y, o.x + client_width(w), o.y + client_height(w)};
     for (const Window* p = find(w.parent); p; p = find(p->parent))
@@ -165,14 +151,12 @@ RECT visible_client(const Window& w)
     return r;
 }
 
-Surface* surface_of(const Window& w)
-{
+Surface* surface_of(const Window& w) {
     const Window* t = top_level_of(const_cast<Window*>(&w));
     return t ? t->surface.get() : nullptr;
 }
 
-void set_focus(HWND hwnd)
-{
+void set_focus(HWND hwnd) {
     if (hwnd == focus_hwnd)
         return;
     const HWND old = focus_hwnd;
@@ -190,33 +174,33 @@ void set_focus(HWND hwnd)
         send(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
 }
 
-HWND focus() { return focus_hwnd; }
+HWND focus() {
+    return focus_hwnd;
+}
 
-Pixel sys_pixel(int index)
-{
+Pixel sys_pixel(int index) {
     // The classic (Windows Standard) scheme.
     static constexpr Pixel scheme[] = {
-        0xC0C0C0, 0x008080, 0x000080, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000,
-        0x000000, 0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x808080, 0x000080, 0xFFFFFF, 0xC0C0C0,
-        0x808080, 0x808080, 0x000000, 0xC0C0C0, 0xFFFFFF, 0x000000, 0xDFDFDF, 0x000000,
-        0xFFFFE1};
+        0xC0C0C0, 0x008080, 0x000080, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000, 0x000000,
+        0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x808080, 0x000080, 0xFFFFFF, 0xC0C0C0, 0x808080, 0x808080,
+        0x000000, 0xC0C0C0, 0xFFFFFF, 0x000000, 0xDFDFDF, 0x000000, 0xFFFFE1};
     if (index < 0 || index >= static_cast<int>(std::size(scheme)))
         return 0;
     return scheme[index];
 }
 
-std::optional<Pixel> brush_pixel(HBRUSH brush)
-{
+std::optional<Pixel> brush_pixel(HBRUSH brush) {
     const auto v = reinterpret_cast<UINT_PTR>(brush);
     if (v >= 1 && v <= 25)
         return sys_pixel(static_cast<int>(v) - 1);
     return std::nullopt;
 }
 
-void collect_garbage() { graveyard().clear(); }
+void collect_garbage() {
+    graveyard().clear();
+}
 
-HWND next_to_paint()
-{
+HWND next_to_paint() {
     // The table iterates in creation order: parents before their children.
     for (auto& [h, w] : windows()) {
         bool shown = true;
@@ -234,8 +218,7 @@ HWND next_to_paint()
 
 namespace {
 
-void destroy_tree(Window& w)
-{
+void destroy_tree(Window& w) {
     send(w.hwnd, WM_DESTROY, 0, 0);
     // A handler may have destroyed children already; take the list as it is now.
     const std::vector<HWND> kids = w.children;
@@ -252,8 +235,7 @@ void destroy_tree(Window& w)
 using namespace win;
 using namespace win::user;
 
-ATOM WINAPI RegisterClassA(const WNDCLASSA* wc)
-{
+ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
     register_builtins();
     if (!wc || !wc->lpfnWndProc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) ||
         !*wc->lpszClassName || find_class(wc->lpszClassName))
@@ -267,16 +249,16 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* wc)
     c.brush = wc->hbrBackground;
     if (wc->lpszMenuName)
         c.menu = IS_INTRESOURCE(wc->lpszMenuName)
-                     ? res::ordinal_name(static_cast<unsigned>(reinterpret_cast<UINT_PTR>(wc->lpszMenuName)))
+                     ? res::ordinal_name(
+                           static_cast<unsigned>(reinterpret_cast<UINT_PTR>(wc->lpszMenuName)))
                      : std::string(wc->lpszMenuName);
     classes().push_back(std::move(c));
     return static_cast<ATOM>(0xC000 + classes().size());
 }
 
-HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X,
-                            int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                            LPVOID lpParam)
-{
+HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
+                            int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
+                            HINSTANCE hInstance, LPVOID lpParam) {
     register_builtins();
     if (!lpClassName || IS_INTRESOURCE(lpClassName))
         return nullptr;
@@ -290,7 +272,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     if (child && !parent)
         return nullptr;
     if (!child && screen_window()) {
-        std::fprintf(stderr, "CreateWindowExA: the stand-in shows one top-level window at a time\n");
+        std::fprintf(stderr,
+                     "CreateWindowExA: the stand-in shows one top-level window at a time\n");
         return nullptr;
     }
     if (X == CW_USEDEFAULT)
@@ -339,8 +322,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     return find(h) ? h : nullptr;
 }
 
-BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
-{
+BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     Window* w = find(hWnd);
     if (!w)
         return FALSE;
@@ -363,8 +345,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow)
     return was;
 }
 
-BOOL WINAPI DestroyWindow(HWND hWnd)
-{
+BOOL WINAPI DestroyWindow(HWND hWnd) {
     Window* w = find(hWnd);
     if (!w)
         return FALSE;
@@ -405,10 +386,11 @@ BOOL WINAPI DestroyWindow(HWND hWnd)
     return TRUE;
 }
 
-BOOL WINAPI IsWindow(HWND hWnd) { return find(hWnd) ? TRUE : FALSE; }
+BOOL WINAPI IsWindow(HWND hWnd) {
+    return find(hWnd) ? TRUE : FALSE;
+}
 
-BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint)
-{
+BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
     Window* w = find(hWnd);
     if (!w || !w->parent)
         return FALSE;
@@ -421,12 +403,12 @@ BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bR
         invalidate_area(*top, before);
         invalidate_area(*top, window_on_surface(*w));
     }
-    send(hWnd, WM_MOVE, 0, MAKELPARAM(w->rect.left + client_offsets(*w).left, w->rect.top + client_offsets(*w).top));
+    send(hWnd, WM_MOVE, 0,
+         MAKELPARAM(w->rect.left + client_offsets(*w).left, w->rect.top + client_offsets(*w).top));
     return TRUE;
 }
 
-BOOL WINAPI GetClientRect(HWND hWnd, RECT* lpRect)
-{
+BOOL WINAPI GetClientRect(HWND hWnd, RECT* lpRect) {
     const Window* w = find(hWnd);
     if (!w || !lpRect)
         return FALSE;
@@ -434,8 +416,7 @@ BOOL WINAPI GetClientRect(HWND hWnd, RECT* lpRect)
     return TRUE;
 }
 
-BOOL WINAPI GetWindowRect(HWND hWnd, RECT* lpRect)
-{
+BOOL WINAPI GetWindowRect(HWND hWnd, RECT* lpRect) {
     const Window* w = find(hWnd);
     if (!w || !lpRect)
         return FALSE;
@@ -443,8 +424,7 @@ BOOL WINAPI GetWindowRect(HWND hWnd, RECT* lpRect)
     return TRUE;
 }
 
-HWND WINAPI SetActiveWindow(HWND hWnd)
-{
+HWND WINAPI SetActiveWindow(HWND hWnd) {
     Window* w = find(hWnd);
     if (!w)
         return nullptr;
@@ -460,5 +440,6 @@ HWND WINAPI SetActiveWindow(HWND hWnd)
     return old;
 }
 
-HWND WINAPI GetFocus() { return focus(); }
-
+HWND WINAPI GetFocus() {
+    return focus();
+}

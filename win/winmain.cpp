@@ -5,8 +5,7 @@
 
 #include "windows.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

@@ -20,8 +20,7 @@ namespace {
 constexpr int kWidth = 700, kHeight = 480;
 
 // Runs `shape` repeatedly on a fresh window-sized target and reports the points it plotted.
-void measure(benchmark::State& state, const std::function<void()>& shape)
-{
+void measure(benchmark::State& state, const std::function<void()>& shape) {
     win::Surface surface(kWidth, kHeight);
     win::Dc dc(surface, {0, 0, kWidth, kHeight});
     ps1.hdc = dc.handle();
@@ -37,8 +36,7 @@ void measure(benchmark::State& state, const std::function<void()>& shape)
 }
 
 // A fan of lines from the centre to every 4th pixel of a border 10 pixels in: all slopes.
-void lines(benchmark::State& state)
-{
+void lines(benchmark::State& state) {
     measure(state, [] {
         for (int x = 10; x < kWidth - 10; x += 4) {
             drawline(kWidth / 2, kHeight / 2, x, 10);
@@ -51,16 +49,14 @@ void lines(benchmark::State& state)
     });
 }
 
-void circles(benchmark::State& state)
-{
+void circles(benchmark::State& state) {
     measure(state, [] {
         for (int r = 0; r < 235; r += 5)
             drawcircle(kWidth / 2, kHeight / 2, r);
     });
 }
 
-void ellipses(benchmark::State& state)
-{
+void ellipses(benchmark::State& state) {
     measure(state, [] {
         for (int r = 0; r < 235; r += 5) {
             drawellipse(kWidth / 2, kHeight / 2, r * 34 / 23, r);
@@ -69,14 +65,12 @@ void ellipses(benchmark::State& state)
     });
 }
 
-void fillrects(benchmark::State& state)
-{
+void fillrects(benchmark::State& state) {
     measure(state, [] { FillRect(0, kWidth - 1, 0, kHeight - 1, 0x808080); });
 }
 
 // A 149-point star, the largest polygon the program lets the user enter.
-void star(Epolygon& p, double cx, double cy, double r_out, double r_in, double turn)
-{
+void star(Epolygon& p, double cx, double cy, double r_out, double r_in, double turn) {
     p.n = 149;
     for (int i = 0; i < p.n; ++i) {
         const double r = i % 2 ? r_in : r_out;
@@ -86,14 +80,12 @@ void star(Epolygon& p, double cx, double cy, double r_out, double r_in, double t
     }
 }
 
-void polygons(benchmark::State& state)
-{
+void polygons(benchmark::State& state) {
     star(fpol, 350, 240, 230, 90, 0);
     measure(state, [] { drawpolygon(fpol); });
 }
 
-void play(benchmark::State& state)
-{
+void play(benchmark::State& state) {
     star(fpol, 250, 240, 220, 60, 0);
     star(epol, 450, 240, 200, 120, 1);
     win::set_sleep_hook([](DWORD) {});

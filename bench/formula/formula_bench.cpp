@@ -210,7 +210,7 @@ bool check() {
 
 // Keeps each run's time per evaluation and prints the ratios at the end.
 class Table : public benchmark::ConsoleReporter {
-  public:
+public:
     Table() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -234,7 +234,7 @@ class Table : public benchmark::ConsoleReporter {
         }
     }
 
-  private:
+private:
     std::map<std::string, double> ns;
 };
 

@@ -6,7 +6,6 @@
 #include "game/keyctrl.h"
 #include "game/startup.h"
 
-
 #include <sys/resource.h>
 
 #include <chrono>

@@ -20,7 +20,8 @@ constexpr host::ScreenSize kEga{640, 350, 480.0 / 350.0};
 host::Host& the_host() {
     static std::unique_ptr<host::Host> h = [] {
         auto made = host::make_sdl_host("sdl_host_bench", kEga);
-        if (!made) std::exit(1); // the host said what is missing
+        if (!made)
+            std::exit(1); // the host said what is missing
         made->set_screen([](host::Frame& f) {
             static std::uint32_t colour = 0;
             colour ^= 0x00AA00;
@@ -39,7 +40,8 @@ void Wait(benchmark::State& state) {
     host::Host& h = the_host();
     double late = 0;
     for (auto _ : state) {
-        while (h.poll()) {} // the window system's own events
+        while (h.poll()) {
+        } // the window system's own events
         host::Micros deadline = h.now() + 5'000;
         h.wait(deadline);
         late += double(h.now() - deadline);
@@ -50,27 +52,36 @@ BENCHMARK(Wait)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicros
 
 void Poll(benchmark::State& state) {
     host::Host& h = the_host();
-    for (auto _ : state) benchmark::DoNotOptimize(h.poll());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(h.poll());
 }
 BENCHMARK(Poll)->MeasureProcessCPUTime()->UseRealTime();
 
 void IdlePass(benchmark::State& state) {
     host::Host& h = the_host();
     for (auto _ : state) {
-        while (h.poll()) {}
-        for (int i = 0; i < 2; ++i) benchmark::DoNotOptimize(h.poll());
+        while (h.poll()) {
+        }
+        for (int i = 0; i < 2; ++i)
+            benchmark::DoNotOptimize(h.poll());
         host::Micros deadline = h.now() + 5'000;
-        while (h.now() < deadline) h.wait(deadline);
+        while (h.now() < deadline)
+            h.wait(deadline);
         benchmark::DoNotOptimize(h.poll());
     }
 }
-BENCHMARK(IdlePass)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(5);
+BENCHMARK(IdlePass)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(5);
 
 void DamagedFrame(benchmark::State& state) {
     host::Host& h = the_host();
     double showing = 0;
     for (auto _ : state) {
-        while (h.poll()) {}
+        while (h.poll()) {
+        }
         h.damage();
         host::Micros start = h.now();
         h.wait(start); // shows the damage, as a refresh has passed
@@ -79,7 +90,11 @@ void DamagedFrame(benchmark::State& state) {
     }
     state.counters["show_us"] = showing / double(state.iterations());
 }
-BENCHMARK(DamagedFrame)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(5);
+BENCHMARK(DamagedFrame)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(5);
 
 } // namespace
 

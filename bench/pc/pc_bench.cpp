@@ -22,13 +22,15 @@ void start() {
 
 void BM_LineAcrossTheScreen(benchmark::State& state) {
     start();
-    for (auto _ : state) line(0, 0, 639, 349);
+    for (auto _ : state)
+        line(0, 0, 639, 349);
 }
 BENCHMARK(BM_LineAcrossTheScreen);
 
 void BM_LineFromFarOffTheScreen(benchmark::State& state) {
     start();
-    for (auto _ : state) line(-7000, 7349, 7639, -7000);
+    for (auto _ : state)
+        line(-7000, 7349, 7639, -7000);
 }
 BENCHMARK(BM_LineFromFarOffTheScreen);
 
@@ -56,13 +58,15 @@ void BM_XorPut51x31(benchmark::State& state) {
     start();
     std::vector<std::uint8_t> image(imagesize(0, 0, 50, 30));
     getimage(0, 0, 50, 30, image.data());
-    for (auto _ : state) putimage(300, 100, image.data(), XOR_PUT);
+    for (auto _ : state)
+        putimage(300, 100, image.data(), XOR_PUT);
 }
 BENCHMARK(BM_XorPut51x31);
 
 void BM_ConsoleRowOfText(benchmark::State& state) {
     start();
-    for (auto _ : state) cprintf("%s\n", "Type a formula like sin(x)*cos(x). Press Enter to exit");
+    for (auto _ : state)
+        cprintf("%s\n", "Type a formula like sin(x)*cos(x). Press Enter to exit");
 }
 BENCHMARK(BM_ConsoleRowOfText);
 

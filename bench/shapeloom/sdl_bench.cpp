@@ -27,9 +27,9 @@ int presents = 0;
 } // namespace
 
 // The host's presents pass through here (this definition comes before SDL's own) and on.
-extern "C" void SDL_RenderPresent(SDL_Renderer* renderer)
-{
-    static const auto real = reinterpret_cast<void (*)(SDL_Renderer*)>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
+    static const auto real =
+        reinterpret_cast<void (*)(SDL_Renderer*)>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
     real(renderer);
     last_present = clock_type::now();
     ++presents;
@@ -38,8 +38,7 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer)
 namespace {
 
 // The main window of the program's own class, as WinMain makes it, with ps1 taken.
-bool open_main_window()
-{
+bool open_main_window() {
     static bool ok = [] {
         const auto inst = reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(0x400000));
         WNDCLASSA wc{};
@@ -52,8 +51,8 @@ bool open_main_window()
         RegisterClassA(&wc);
         hInst = inst;
         lpitFind = FindDlgProc;
-        hwndGraphic = CreateWindowExA(0, "VezuMenu:MAIN", "Varnholt", WS_OVERLAPPEDWINDOW, 0, 0, 700, 480,
-                                      nullptr, nullptr, inst, nullptr);
+        hwndGraphic = CreateWindowExA(0, "VezuMenu:MAIN", "Varnholt", WS_OVERLAPPEDWINDOW, 0, 0,
+                                      700, 480, nullptr, nullptr, inst, nullptr);
         if (!hwndGraphic)
             return false;
         ShowWindow(hwndGraphic, SW_SHOWDEFAULT);
@@ -65,8 +64,7 @@ bool open_main_window()
     return ok;
 }
 
-void pump()
-{
+void pump() {
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&m);
@@ -74,8 +72,7 @@ void pump()
     }
 }
 
-void push_motion(int x, int y)
-{
+void push_motion(int x, int y) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = x;
@@ -83,8 +80,7 @@ void push_motion(int x, int y)
     SDL_PushEvent(&e);
 }
 
-void RubberBandLatency(benchmark::State& state)
-{
+void RubberBandLatency(benchmark::State& state) {
     if (!open_main_window()) {
         state.SkipWithError("no display: the SDL host could not open");
         return;
@@ -126,8 +122,7 @@ void RubberBandLatency(benchmark::State& state)
 }
 BENCHMARK(RubberBandLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
-void PlayMorph(benchmark::State& state)
-{
+void PlayMorph(benchmark::State& state) {
     if (!open_main_window()) {
         state.SkipWithError("no display: the SDL host could not open");
         return;

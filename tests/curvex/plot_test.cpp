@@ -16,7 +16,7 @@ namespace {
 constexpr float kX1 = -6.283185308f, kX2 = 6.283185308f, kY1 = -3, kY2 = 0;
 
 class Plot : public testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         host::install(host::make_script_host("", "plot_test"));
         int driver = EGA, mode = EGAHI;

@@ -27,14 +27,16 @@ protected:
         std::vector<std::vector<int>> rows;
         for (int y = top; y <= bottom; ++y) {
             rows.emplace_back();
-            for (int x = left; x <= right; ++x) rows.back().push_back(int(getpixel(x, y)));
+            for (int x = left; x <= right; ++x)
+                rows.back().push_back(int(getpixel(x, y)));
         }
         return rows;
     }
     int count(int colour, int page = 0) {
         int n = 0;
         for (int y = 0; y < pc::kScreenHeight; ++y)
-            for (int x = 0; x < pc::kScreenWidth; ++x) n += ega().get(page, x, y) == colour;
+            for (int x = 0; x < pc::kScreenWidth; ++x)
+                n += ega().get(page, x, y) == colour;
         return n;
     }
     pc_test::FakeHost* host_ = nullptr;
@@ -42,7 +44,8 @@ protected:
 
 TEST_F(Graphics, InitgraphStartsBlankInColour15WithTheDefaultPaletteAndTheProgramsTitle) {
     static constexpr int kDefault[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-    for (int k = 0; k < 16; ++k) EXPECT_EQ(ega().palette(k), kDefault[k]) << k;
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(ega().palette(k), kDefault[k]) << k;
     EXPECT_EQ(getcolor(), 15);
     EXPECT_EQ(count(0, 0), pc::kScreenWidth * pc::kScreenHeight);
     EXPECT_EQ(count(0, 1), pc::kScreenWidth * pc::kScreenHeight);
@@ -106,7 +109,8 @@ TEST_F(Graphics, LinesAreClippedToTheViewportInViewportCoordinates) {
     setviewport(10, 20, 19, 29, 1);
     line(-5, 5, 50, 5);
     setviewport(0, 0, 639, 349, 1);
-    for (int x = 0; x < 40; ++x) EXPECT_EQ(getpixel(x, 25), (x >= 10 && x <= 19) ? 15u : 0u) << x;
+    for (int x = 0; x < 40; ++x)
+        EXPECT_EQ(getpixel(x, 25), (x >= 10 && x <= 19) ? 15u : 0u) << x;
     EXPECT_EQ(count(15), 10);
 }
 
@@ -115,7 +119,8 @@ TEST_F(Graphics, LinesAreClippedToTheViewportInViewportCoordinates) {
 // axis from the end with the smaller coordinate.
 std::vector<std::pair<long, long>> walked_line(long x1, long y1, long x2, long y2) {
     const bool x_major = std::labs(x2 - x1) >= std::labs(y2 - y1);
-    long u1 = x_major ? x1 : y1, v1 = x_major ? y1 : x1, u2 = x_major ? x2 : y2, v2 = x_major ? y2 : x2;
+    long u1 = x_major ? x1 : y1, v1 = x_major ? y1 : x1, u2 = x_major ? x2 : y2,
+         v2 = x_major ? y2 : x2;
     if (u1 > u2) {
         std::swap(u1, u2);
         std::swap(v1, v2);
@@ -160,7 +165,8 @@ TEST_F(Graphics, LinesFarOffScreenAreClippedWithoutMovingAPixel) {
             }
         int differences = 0;
         for (int y = 0; y < 350; ++y)
-            for (int x = 0; x < 640; ++x) differences += ega().get(0, x, y) != reference[y * 640 + x];
+            for (int x = 0; x < 640; ++x)
+                differences += ega().get(0, x, y) != reference[y * 640 + x];
         EXPECT_GT(lit, 100) << l.x1 << "," << l.y1;
         EXPECT_EQ(differences, 0) << l.x1 << "," << l.y1;
     }
@@ -194,21 +200,17 @@ TEST_F(Graphics, CirclesAreMidpointCircles) {
     circle(20, 20, 5);
     // The octant from the top: (0,5) (1,5) (2,5) (3,4), mirrored eight ways.
     const std::vector<std::vector<int>> expected = {
-        {0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0},
-        {0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0},
-        {0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0},
-        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
-        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
-        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
-        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
-        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
-        {0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0},
-        {0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0},
+        {0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0}, {0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0},
+        {0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        {0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0}, {0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0},
         {0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0},
     };
     auto got = pixels(15, 15, 25, 25);
     for (auto& row : got)
-        for (int& p : row) p = p ? 1 : 0;
+        for (int& p : row)
+            p = p ? 1 : 0;
     EXPECT_EQ(got, expected);
     circle(100, 100, 0);
     EXPECT_EQ(getpixel(100, 100), 15u);
@@ -236,16 +238,18 @@ TEST_F(Graphics, PutpixelDrawsNothingOutsideTheViewport) {
 TEST_F(Graphics, FloodFillIsBoundedByItsBorderColour) {
     setcolor(15);
     rectangle(10, 10, 20, 16);
-    putpixel(14, 13, 3);   // another colour inside is filled over
-    putpixel(30, 13, 9);   // outside stays
+    putpixel(14, 13, 3); // another colour inside is filled over
+    putpixel(30, 13, 9); // outside stays
     setcolor(15);
-    line(15, 10, 15, 16);  // a wall splits the box
+    line(15, 10, 15, 16); // a wall splits the box
     setfillstyle(SOLID_FILL, 4);
     floodfill(12, 12, 15);
     for (int y = 11; y <= 15; ++y)
-        for (int x = 11; x <= 14; ++x) EXPECT_EQ(getpixel(x, y), 4u) << x << "," << y;
+        for (int x = 11; x <= 14; ++x)
+            EXPECT_EQ(getpixel(x, y), 4u) << x << "," << y;
     for (int y = 11; y <= 15; ++y)
-        for (int x = 16; x <= 19; ++x) EXPECT_EQ(getpixel(x, y), 0u) << x << "," << y;
+        for (int x = 16; x <= 19; ++x)
+            EXPECT_EQ(getpixel(x, y), 0u) << x << "," << y;
     EXPECT_EQ(getpixel(30, 13), 9u);
     EXPECT_EQ(count(4), 20);
 
@@ -288,7 +292,8 @@ TEST_F(Graphics, ImagesizeIsTheSizeGetimageWrites) {
             std::vector<std::uint8_t> buffer(size + 16, 0xEE);
             getimage(100, 100, 100 + w - 1, 100 + h - 1, buffer.data());
             EXPECT_NE(buffer[size - 1], 0xEE) << w << "x" << h;
-            for (unsigned i = size; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xEE) << w << "x" << h;
+            for (unsigned i = size; i < buffer.size(); ++i)
+                ASSERT_EQ(buffer[i], 0xEE) << w << "x" << h;
         }
     EXPECT_EQ(imagesize(5, 5, 2, 3), imagesize(2, 3, 5, 5));
     EXPECT_EQ(imagesize(0, 0, 640, 10), 0u); // wider than the screen
@@ -296,7 +301,8 @@ TEST_F(Graphics, ImagesizeIsTheSizeGetimageWrites) {
 
 // A 4 x 3 image with every colour index of its pixels different.
 std::vector<std::uint8_t> sample_image() {
-    for (int i = 0; i < 12; ++i) putpixel(200 + i % 4, 200 + i / 4, i + 1);
+    for (int i = 0; i < 12; ++i)
+        putpixel(200 + i % 4, 200 + i / 4, i + 1);
     std::vector<std::uint8_t> image(imagesize(200, 200, 203, 202));
     getimage(200, 200, 203, 202, image.data());
     setfillstyle(EMPTY_FILL, 0);
@@ -316,7 +322,7 @@ TEST_F(Graphics, XorPutTwiceRestoresThePage) {
     std::vector<std::uint8_t> before(ega().row(0, 0).data(), ega().row(0, 0).data() + 640 * 350);
     putimage(10, 10, image.data(), XOR_PUT);
     putimage(318, 318, image.data(), XOR_PUT); // across the viewport's corner: not clipped
-    EXPECT_EQ(ega().get(0, 321, 320), 12); // the image's last pixel
+    EXPECT_EQ(ega().get(0, 321, 320), 12);     // the image's last pixel
     EXPECT_EQ(ega().get(0, 10, 10), 1 ^ before[10 * 640 + 10]);
     putimage(10, 10, image.data(), XOR_PUT);
     putimage(318, 318, image.data(), XOR_PUT);
@@ -331,10 +337,10 @@ TEST_F(Graphics, PutimageFollowsTheScreensLimits) {
         int drawn; // pixels changed
     };
     const Case cases[] = {
-        {0, 0, 12},     {636, 0, 12},  // within columns 0..639
-        {637, 0, 0},    {-1, 0, 0},    // past either side: skipped
-        {0, -1, 0},     {0, 350, 0},   // top above or below the screen: skipped
-        {0, 347, 12},   {0, 348, 8},   // rows below 349 cut
+        {0, 0, 12},   {636, 0, 12}, // within columns 0..639
+        {637, 0, 0},  {-1, 0, 0},   // past either side: skipped
+        {0, -1, 0},   {0, 350, 0},  // top above or below the screen: skipped
+        {0, 347, 12}, {0, 348, 8},  // rows below 349 cut
         {0, 349, 4},
     };
     for (const Case& c : cases) {
@@ -370,8 +376,12 @@ TEST(GraphicsFailure, WithoutInitgraphTheFirstDriverCallEndsTheProgram) {
     initgraph(&driver, &mode, "");
     EXPECT_EQ(graphresult(), -1);
     const std::string message = "\nBGI Error: Graphics not initialized (use 'initgraph')\n\n";
-    EXPECT_EXIT({ setpalette(0, 5); line(0, 197, 640, 197); }, testing::ExitedWithCode(255),
-                testing::Eq(message));
+    EXPECT_EXIT(
+        {
+            setpalette(0, 5);
+            line(0, 197, 640, 197);
+        },
+        testing::ExitedWithCode(255), testing::Eq(message));
     EXPECT_EXIT(setactivepage(1), testing::ExitedWithCode(255), testing::Eq(message));
     setpalette(0, 5); // nothing without the driver
     EXPECT_EQ(pc::machine().ega.palette(0), 0);

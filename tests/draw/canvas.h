@@ -39,7 +39,9 @@ public:
     Canvas& operator=(const Canvas&) = delete;
 
     HDC hdc() const { return dc.handle(); }
-    std::vector<win::Pixel> pixels() const { return {surface.pixels().begin(), surface.pixels().end()}; }
+    std::vector<win::Pixel> pixels() const {
+        return {surface.pixels().begin(), surface.pixels().end()};
+    }
 
     win::Surface surface;
     win::Dc dc;

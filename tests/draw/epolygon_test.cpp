@@ -14,16 +14,14 @@
 
 namespace {
 
-void set_points(Epolygon& p, std::initializer_list<Epoint> pts)
-{
+void set_points(Epolygon& p, std::initializer_list<Epoint> pts) {
     p.n = 0;
     for (const Epoint& e : pts)
         p.pnts[p.n++] = e;
 }
 
 // The SetPixel calls that drawpolygon makes for `pts` in colour c.
-std::vector<Plot> outline_calls(std::initializer_list<Epoint> pts, std::uint32_t c)
-{
+std::vector<Plot> outline_calls(std::initializer_list<Epoint> pts, std::uint32_t c) {
     Epolygon q(static_cast<int>(pts.size()));
     set_points(q, pts);
     const std::vector<Plot> saved = plot_log();
@@ -39,12 +37,11 @@ std::vector<Plot> outline_calls(std::initializer_list<Epoint> pts, std::uint32_t
 
 // Records each frame of a morph: the SetPixel calls of the frame and the screen at its pause.
 struct Frames {
-    Frames(const Canvas& canvas) : canvas(canvas)
-    {
+    Frames(const Canvas& canvas) : canvas(canvas) {
         win::set_sleep_hook([this](DWORD ms) {
             pauses.push_back(ms);
-            calls.push_back(std::vector<Plot>(plot_log().begin() + static_cast<std::ptrdiff_t>(seen),
-                                              plot_log().end()));
+            calls.push_back(std::vector<Plot>(
+                plot_log().begin() + static_cast<std::ptrdiff_t>(seen), plot_log().end()));
             seen = plot_log().size();
             screens.push_back(this->canvas.pixels());
         });
@@ -58,8 +55,7 @@ struct Frames {
     std::vector<std::vector<win::Pixel>> screens;
 };
 
-TEST(Epolygon, GlobalsHaveRoomFor150Points)
-{
+TEST(Epolygon, GlobalsHaveRoomFor150Points) {
     EXPECT_EQ(fpol.n, 150);
     EXPECT_EQ(epol.n, 150);
     fpol.pnts[149] = {1, 2};
@@ -69,8 +65,7 @@ TEST(Epolygon, GlobalsHaveRoomFor150Points)
     EXPECT_EQ(none.n, 0);
 }
 
-TEST(Epolygon, AssignmentCopiesPointsOnly)
-{
+TEST(Epolygon, AssignmentCopiesPointsOnly) {
     Epolygon a(3), b(5);
     set_points(a, {{1, 2}, {3, 4}, {5, 6}});
     a.col = 0x111111;
@@ -85,8 +80,7 @@ TEST(Epolygon, AssignmentCopiesPointsOnly)
     EXPECT_EQ(b.pnts[2].y, 6);
 }
 
-TEST(Epolygon, AssignmentIntoTooSmallATargetReportsAndCopiesWhatFits)
-{
+TEST(Epolygon, AssignmentIntoTooSmallATargetReportsAndCopiesWhatFits) {
     Epolygon big(4), small(2);
     set_points(big, {{1, 1}, {2, 2}, {3, 3}, {4, 4}});
     testing::internal::CaptureStderr();
@@ -97,15 +91,13 @@ TEST(Epolygon, AssignmentIntoTooSmallATargetReportsAndCopiesWhatFits)
 }
 
 // With the address space held to 512 MiB, room for 16 GiB of points cannot be had.
-[[maybe_unused]] void allocate_under_a_small_limit()
-{
+[[maybe_unused]] void allocate_under_a_small_limit() {
     const rlimit limit{std::uint64_t{512} << 20, std::uint64_t{512} << 20};
     setrlimit(RLIMIT_AS, &limit);
     Epolygon huge(INT_MAX);
 }
 
-TEST(EpolygonDeathTest, NoMemoryEndsTheProgramWithItsMessage)
-{
+TEST(EpolygonDeathTest, NoMemoryEndsTheProgramWithItsMessage) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
 #else
@@ -114,8 +106,7 @@ TEST(EpolygonDeathTest, NoMemoryEndsTheProgramWithItsMessage)
 #endif
 }
 
-TEST(Drawpolygon, NothingBelowThreePoints)
-{
+TEST(Drawpolygon, NothingBelowThreePoints) {
     Canvas canvas(1, 1);
     Epolygon p(3);
     for (std::initializer_list<Epoint> pts :
@@ -126,8 +117,7 @@ TEST(Drawpolygon, NothingBelowThreePoints)
     EXPECT_TRUE(plot_log().empty());
 }
 
-TEST(Drawpolygon, ClosingEdgeFirstThenTheEdgesInOrder)
-{
+TEST(Drawpolygon, ClosingEdgeFirstThenTheEdgesInOrder) {
     Canvas canvas(1, 1);
     Epolygon p(3);
     set_points(p, {{0, 0}, {3, 0}, {0, 2}});
@@ -141,12 +131,12 @@ TEST(Drawpolygon, ClosingEdgeFirstThenTheEdgesInOrder)
     EXPECT_EQ(plotted(), expected);
 }
 
-TEST(Morph, FrameTwentyFiveAndTheColoursInBothDirections)
-{
+TEST(Morph, FrameTwentyFiveAndTheColoursInBothDirections) {
     struct Case {
         std::uint32_t col1, col2, at25;
     };
-    for (const Case& c : std::vector<Case>{{0xFF0000, 0x0000FF, 0x7F8080}, {0x0000FF, 0xFF0000, 0x7F807F}}) {
+    for (const Case& c :
+         std::vector<Case>{{0xFF0000, 0x0000FF, 0x7F8080}, {0x0000FF, 0xFF0000, 0x7F807F}}) {
         Canvas canvas(40, 40);
         Frames frames(canvas);
         Epolygon p1(3), p2(3);
@@ -164,21 +154,22 @@ TEST(Morph, FrameTwentyFiveAndTheColoursInBothDirections)
         EXPECT_EQ(frames.calls[0], expect0);
         // Frame 25: (10,10) + 25 * (11, 20) / 50 = (15.5, 20) -> (15, 20).
         const std::vector<Plot> frame25 = outline_calls({{15, 20}, {17, 7}, {23, 34}}, c.at25);
-        EXPECT_EQ(std::vector<Plot>(frames.calls[25].end() - static_cast<std::ptrdiff_t>(frame25.size()),
-                                    frames.calls[25].end()),
-                  frame25);
+        EXPECT_EQ(
+            std::vector<Plot>(frames.calls[25].end() - static_cast<std::ptrdiff_t>(frame25.size()),
+                              frames.calls[25].end()),
+            frame25);
         const std::vector<Plot> frame50 = outline_calls({{21, 30}, {5, 5}, {36, 38}}, c.col2);
-        EXPECT_EQ(std::vector<Plot>(frames.calls[50].end() - static_cast<std::ptrdiff_t>(frame50.size()),
-                                    frames.calls[50].end()),
-                  frame50);
+        EXPECT_EQ(
+            std::vector<Plot>(frames.calls[50].end() - static_cast<std::ptrdiff_t>(frame50.size()),
+                              frames.calls[50].end()),
+            frame50);
         EXPECT_EQ(col, 0x123456u);
         EXPECT_EQ(lcol, 0x123456u);
         EXPECT_EQ(GetROP2(canvas.hdc()), R2_COPYPEN);
     }
 }
 
-TEST(Morph, RefusesUnequalCountsAndStepCountsBelowOne)
-{
+TEST(Morph, RefusesUnequalCountsAndStepCountsBelowOne) {
     Canvas canvas(20, 20);
     Frames frames(canvas);
     Epolygon p1(4), p2(5);
@@ -197,8 +188,7 @@ TEST(Morph, RefusesUnequalCountsAndStepCountsBelowOne)
     EXPECT_EQ(GetROP2(canvas.hdc()), R2_XORPEN);
 }
 
-TEST(Morph, SmallPolygonsDrawNothingButStillPause)
-{
+TEST(Morph, SmallPolygonsDrawNothingButStillPause) {
     Canvas canvas(20, 20);
     Frames frames(canvas);
     Epolygon p1(2), p2(2);
@@ -212,8 +202,7 @@ TEST(Morph, SmallPolygonsDrawNothingButStillPause)
     EXPECT_EQ(frames.pauses.back(), 0u);
 }
 
-TEST(Morph, PlayAfterPlayAlternatesBetweenClearedAndBothOutlines)
-{
+TEST(Morph, PlayAfterPlayAlternatesBetweenClearedAndBothOutlines) {
     Canvas canvas(60, 50);
     // As the polygon entry leaves them: each outline drawn once in XOR over the background.
     set_points(fpol, {{5, 5}, {40, 8}, {30, 40}, {8, 30}});
@@ -253,14 +242,16 @@ TEST(Morph, PlayAfterPlayAlternatesBetweenClearedAndBothOutlines)
         EXPECT_EQ(frames.screens[0], from_both ? both : blank) << "play " << play;
         const std::vector<win::Pixel>& stays = from_both ? second_only : first_only;
         for (int i = 1; i <= 50; ++i) {
-            const std::int64_t c = std::int64_t{fpol.col} + i * (std::int64_t{epol.col} - fpol.col) / 50;
+            const std::int64_t c =
+                std::int64_t{fpol.col} + i * (std::int64_t{epol.col} - fpol.col) / 50;
             const win::Pixel frame_colour = win::to_pixel(static_cast<COLORREF>(c));
             const std::vector<win::Pixel>& s = frames.screens[static_cast<std::size_t>(i)];
             int lit = 0;
             for (std::size_t k = 0; k < s.size(); ++k) {
                 const win::Pixel moving = s[k] ^ stays[k];
                 lit += moving != 0;
-                ASSERT_TRUE(moving == 0 || moving == frame_colour) << "play " << play << " frame " << i;
+                ASSERT_TRUE(moving == 0 || moving == frame_colour)
+                    << "play " << play << " frame " << i;
             }
             EXPECT_GT(lit, 40) << "play " << play << " frame " << i;
         }

@@ -16,8 +16,7 @@ using Pts = std::vector<Pt>;
 
 // The offsets (xk, yk) of the steps of a circle or ellipse, read from the first point of each
 // group of `per` points around (x0, y0).
-Pts steps(int per, int x0, int y0)
-{
+Pts steps(int per, int x0, int y0) {
     Pts out;
     const std::vector<Plot>& log = plot_log();
     for (std::size_t i = 0; i < log.size(); i += per)
@@ -25,8 +24,7 @@ Pts steps(int per, int x0, int y0)
     return out;
 }
 
-std::map<std::pair<int, int>, int> multiplicities()
-{
+std::map<std::pair<int, int>, int> multiplicities() {
     std::map<std::pair<int, int>, int> m;
     for (const Plot& p : plot_log())
         ++m[{p.x, p.y}];
@@ -38,8 +36,7 @@ struct LineCase {
     Pts expected;
 };
 
-TEST(Drawline, PlotsTheseSequences)
-{
+TEST(Drawline, PlotsTheseSequences) {
     const std::vector<LineCase> cases = {
         {0, 0, 5, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}},
         {5, 2, 0, 0, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}},
@@ -65,8 +62,7 @@ TEST(Drawline, PlotsTheseSequences)
     }
 }
 
-TEST(Drawline, EveryPixelOnceAndTheSameSetForBothDirections)
-{
+TEST(Drawline, EveryPixelOnceAndTheSameSetForBothDirections) {
     std::mt19937 rng(4);
     std::uniform_int_distribution<int> coord(-40, 40);
     for (int i = 0; i < 300; ++i) {
@@ -85,8 +81,7 @@ TEST(Drawline, EveryPixelOnceAndTheSameSetForBothDirections)
     }
 }
 
-TEST(Drawline, HalvesCalledDirectlyWithTheOtherMajorAxisStillFinish)
-{
+TEST(Drawline, HalvesCalledDirectlyWithTheOtherMajorAxisStillFinish) {
     Canvas canvas(1, 1);
     drawxline(5, 5, 5, 9); // dx = 0: one column, one step
     drawyline(2, 3, 8, 3); // dy = 0: one row, one step
@@ -94,8 +89,7 @@ TEST(Drawline, HalvesCalledDirectlyWithTheOtherMajorAxisStillFinish)
     EXPECT_EQ(plotted(), (Pts{{5, 6}, {3, 3}, {0, 1}, {1, 2}, {2, 3}}));
 }
 
-TEST(Drawline, FortyFiveDegreeRunShowsOnTheSurface)
-{
+TEST(Drawline, FortyFiveDegreeRunShowsOnTheSurface) {
     Canvas canvas(5, 5);
     col = RGB(255, 255, 255);
     drawline(0, 0, 3, 3);
@@ -104,8 +98,7 @@ TEST(Drawline, FortyFiveDegreeRunShowsOnTheSurface)
             EXPECT_EQ(canvas.surface.at(x, y), y == x + 1 ? 0xFFFFFFu : 0u) << x << "," << y;
 }
 
-TEST(Drawcircle, OctantsOfThisAlgorithm)
-{
+TEST(Drawcircle, OctantsOfThisAlgorithm) {
     struct Case {
         int r;
         Pts octant;
@@ -122,8 +115,7 @@ TEST(Drawcircle, OctantsOfThisAlgorithm)
     }
 }
 
-TEST(Drawcircle, EightPointsPerStepInThisOrder)
-{
+TEST(Drawcircle, EightPointsPerStepInThisOrder) {
     Canvas canvas(1, 1);
     drawcircle(0, 0, 5);
     const Pts all = plotted();
@@ -134,8 +126,7 @@ TEST(Drawcircle, EightPointsPerStepInThisOrder)
               (Pts{{2, 4}, {-2, 4}, {2, -4}, {-2, -4}, {4, 2}, {4, -2}, {-4, 2}, {-4, -2}}));
 }
 
-TEST(Drawcircle, XorRevealsDoublePlottedPoints)
-{
+TEST(Drawcircle, XorRevealsDoublePlottedPoints) {
     constexpr win::Pixel bg = 0x204060;
     {
         // Axis points are plotted twice and keep their colour; the rest of the outline flips.
@@ -162,14 +153,15 @@ TEST(Drawcircle, XorRevealsDoublePlottedPoints)
     }
 }
 
-TEST(Drawellipse, QuartersAndMultiplicities)
-{
+TEST(Drawellipse, QuartersAndMultiplicities) {
     struct Case {
         int rx, ry;
         Pts quarter;
     };
     for (const Case& c : std::vector<Case>{
-             {8, 5, {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 4}, {5, 4}, {6, 3}, {7, 2}, {7, 1}, {7, 0}}},
+             {8,
+              5,
+              {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 4}, {5, 4}, {6, 3}, {7, 2}, {7, 1}, {7, 0}}},
              {2, 4, {{0, 4}, {1, 3}, {1, 2}, {1, 1}, {1, 0}}},
              {3, 0, {{0, 0}}},
              {0, 3, {{0, 3}, {1, 2}, {1, 1}, {1, 0}}},
@@ -184,13 +176,12 @@ TEST(Drawellipse, QuartersAndMultiplicities)
     Canvas canvas(1, 1);
     drawellipse(0, 0, 0, 3);
     const std::map<std::pair<int, int>, int> expected = {
-        {{0, 3}, 2}, {{0, -3}, 2}, {{1, 2}, 1}, {{-1, 2}, 1}, {{1, -2}, 1}, {{-1, -2}, 1},
-        {{1, 1}, 1}, {{-1, 1}, 1}, {{1, -1}, 1}, {{-1, -1}, 1}, {{1, 0}, 2}, {{-1, 0}, 2}};
+        {{0, 3}, 2}, {{0, -3}, 2}, {{1, 2}, 1},  {{-1, 2}, 1},  {{1, -2}, 1}, {{-1, -2}, 1},
+        {{1, 1}, 1}, {{-1, 1}, 1}, {{1, -1}, 1}, {{-1, -1}, 1}, {{1, 0}, 2},  {{-1, 0}, 2}};
     EXPECT_EQ(multiplicities(), expected);
 }
 
-TEST(Drawellipse, WidestRowOfALargeCircleFallsOneColumnShort)
-{
+TEST(Drawellipse, WidestRowOfALargeCircleFallsOneColumnShort) {
     Canvas canvas(1, 1);
     drawellipse(0, 0, 100, 100);
     int widest = 0;
@@ -200,17 +191,16 @@ TEST(Drawellipse, WidestRowOfALargeCircleFallsOneColumnShort)
     EXPECT_EQ(plot_log().front(), (Plot{0, 100, col}));
 }
 
-TEST(Drawellipse, XorLeavesAxisPointsAndSurfaceTwiceRestoresIt)
-{
+TEST(Drawellipse, XorLeavesAxisPointsAndSurfaceTwiceRestoresIt) {
     constexpr win::Pixel bg = 0x112233;
     Canvas canvas(25, 15, bg);
     SetROP2(canvas.hdc(), R2_XORPEN);
     col = 0xFFFFFF;
     drawellipse(12, 7, 8, 5);
-    EXPECT_EQ(canvas.surface.at(12, 12), bg);        // (0, 5): plotted twice
+    EXPECT_EQ(canvas.surface.at(12, 12), bg); // (0, 5): plotted twice
     EXPECT_EQ(canvas.surface.at(13, 12), bg ^ 0xFFFFFFu);
-    EXPECT_EQ(canvas.surface.at(19, 7), bg);         // (7, 0): plotted twice
-    EXPECT_EQ(canvas.surface.at(20, 7), bg);         // rx = 8 falls one column short
+    EXPECT_EQ(canvas.surface.at(19, 7), bg); // (7, 0): plotted twice
+    EXPECT_EQ(canvas.surface.at(20, 7), bg); // rx = 8 falls one column short
     drawellipse(12, 7, 8, 5);
     EXPECT_EQ(canvas.pixels(), std::vector<win::Pixel>(25 * 15, bg));
 }
@@ -218,8 +208,7 @@ TEST(Drawellipse, XorLeavesAxisPointsAndSurfaceTwiceRestoresIt)
 // The steps of the ellipse as they are usually written: two accumulators p1k and p2k in
 // double precision, compared with each other. The drawing code carries their difference
 // instead; both must plot the same points wherever the doubles are exact.
-Pts reference_ellipse_quarter(std::int64_t rx, std::int64_t ry)
-{
+Pts reference_ellipse_quarter(std::int64_t rx, std::int64_t ry) {
     Pts out;
     const std::int64_t r2x = rx * rx, r2y = ry * ry;
     double p1k = static_cast<double>(r2x * ry), p2k = static_cast<double>(r2y + r2x / 4);
@@ -250,19 +239,24 @@ Pts reference_ellipse_quarter(std::int64_t rx, std::int64_t ry)
     return out;
 }
 
-TEST(Drawellipse, MatchesTheTwoAccumulatorFormPastTheThirtyTwoBitRange)
-{
-    for (const auto& [rx, ry] : std::vector<std::pair<int, int>>{
-             {1, 1}, {5, 17}, {17, 5}, {640, 350}, {1290, 1290}, {2000, 537}, {3000, 17},
-             {17, 3000}, {4000, 4000}, {1, 4000}}) {
+TEST(Drawellipse, MatchesTheTwoAccumulatorFormPastTheThirtyTwoBitRange) {
+    for (const auto& [rx, ry] : std::vector<std::pair<int, int>>{{1, 1},
+                                                                 {5, 17},
+                                                                 {17, 5},
+                                                                 {640, 350},
+                                                                 {1290, 1290},
+                                                                 {2000, 537},
+                                                                 {3000, 17},
+                                                                 {17, 3000},
+                                                                 {4000, 4000},
+                                                                 {1, 4000}}) {
         Canvas canvas(1, 1);
         drawellipse(0, 0, rx, ry);
         EXPECT_EQ(steps(4, 0, 0), reference_ellipse_quarter(rx, ry)) << rx << " x " << ry;
     }
 }
 
-TEST(Drawellipse, HugeHalfAxesFinishOnTheOutline)
-{
+TEST(Drawellipse, HugeHalfAxesFinishOnTheOutline) {
     for (const auto& [rx, ry] : std::vector<std::pair<int, int>>{
              {65535, 65535}, {65535, 1}, {1, 65535}, {65535, 40000}, {65535, 0}, {0, 65535}}) {
         Canvas canvas(1, 1);
@@ -283,8 +277,7 @@ TEST(Drawellipse, HugeHalfAxesFinishOnTheOutline)
     }
 }
 
-TEST(XorTwice, RestoresTheSurfaceForRandomShapes)
-{
+TEST(XorTwice, RestoresTheSurfaceForRandomShapes) {
     constexpr int w = 48, h = 40;
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> coord(-20, 60), radius(0, 40);
@@ -301,9 +294,15 @@ TEST(XorTwice, RestoresTheSurfaceForRandomShapes)
         const int r1 = radius(rng), r2 = radius(rng);
         for (int pass = 0; pass < 2; ++pass) {
             switch (i % 3) {
-            case 0: drawline(a, b, c, d); break;
-            case 1: drawcircle(a, b, r1); break;
-            case 2: drawellipse(a, b, r1, r2); break;
+            case 0:
+                drawline(a, b, c, d);
+                break;
+            case 1:
+                drawcircle(a, b, r1);
+                break;
+            case 2:
+                drawellipse(a, b, r1, r2);
+                break;
             }
             if (pass == 0)
                 changed += canvas.pixels() != before;
@@ -313,8 +312,7 @@ TEST(XorTwice, RestoresTheSurfaceForRandomShapes)
     EXPECT_GT(changed, 200);
 }
 
-TEST(FillRect, CoversItsBoundsOnceAndKeepsCol)
-{
+TEST(FillRect, CoversItsBoundsOnceAndKeepsCol) {
     Canvas canvas(270, 30, 0x010101);
     col = 0xABCDEF;
     FillRect(240, 260, 4, 23, RGB(255, 0, 0));
@@ -330,8 +328,7 @@ TEST(FillRect, CoversItsBoundsOnceAndKeepsCol)
         }
 }
 
-TEST(FillRect, EmptyRanges)
-{
+TEST(FillRect, EmptyRanges) {
     Canvas canvas(10, 10);
     FillRect(5, 4, 0, 9, 0xFFFFFF);
     FillRect(0, 9, 3, 3, 0xFFFFFF);
@@ -340,20 +337,19 @@ TEST(FillRect, EmptyRanges)
     EXPECT_EQ(plot_log().size(), 10u);
 }
 
-TEST(Cls, BlackensTheTopLeftBlockInTheCurrentMode)
-{
+TEST(Cls, BlackensTheTopLeftBlockInTheCurrentMode) {
     Canvas canvas(360, 210, 0xFFFFFF);
     col = 0x00FF00;
     cls();
     EXPECT_EQ(col, 0x00FF00u);
     for (int y = 0; y < 210; ++y)
         for (int x = 0; x < 360; ++x)
-            ASSERT_EQ(canvas.surface.at(x, y), x <= 350 && y <= 200 ? 0u : 0xFFFFFFu) << x << "," << y;
+            ASSERT_EQ(canvas.surface.at(x, y), x <= 350 && y <= 200 ? 0u : 0xFFFFFFu)
+                << x << "," << y;
     EXPECT_EQ(plot_log().size(), 351u * 201u);
 }
 
-TEST(Setpixel, DrawsIntoWhicheverDcPs1Holds)
-{
+TEST(Setpixel, DrawsIntoWhicheverDcPs1Holds) {
     Canvas main(4, 4);
     col = 0x0000FF;
     setpixel(1, 1);

@@ -26,7 +26,9 @@ public:
     host::Micros now() const override { return clock_; }
     std::optional<host::Event> poll() override;
     bool wait(host::Micros deadline) override;
-    void set_screen(std::function<void(host::Frame&)> render) override { render_ = std::move(render); }
+    void set_screen(std::function<void(host::Frame&)> render) override {
+        render_ = std::move(render);
+    }
     void damage() override {}
     void tone(double hz, host::Micros at) override { tones.push_back({hz, at}); }
     void set_cursor(const host::Cursor*) override {}

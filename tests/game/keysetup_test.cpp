@@ -73,9 +73,9 @@ TEST_F(Keysetup, CodesOfTheGameKeys) {
         bool ctrl;
         uint16_t code;
     } cases[] = {
-        {Key::Escape, false, 0x011B}, {Key::Left, false, 0x4BE0},  {Key::Right, false, 0x4DE0},
-        {Key::Up, false, 0x48E0},     {Key::Down, false, 0x50E0},  {Key::Left, true, 0x73E0},
-        {Key::Right, true, 0x74E0},   {Key::Up, true, 0x8DE0},     {Key::Down, true, 0x91E0},
+        {Key::Escape, false, 0x011B}, {Key::Left, false, 0x4BE0}, {Key::Right, false, 0x4DE0},
+        {Key::Up, false, 0x48E0},     {Key::Down, false, 0x50E0}, {Key::Left, true, 0x73E0},
+        {Key::Right, true, 0x74E0},   {Key::Up, true, 0x8DE0},    {Key::Down, true, 0x91E0},
     };
     for (const auto& c : cases) {
         c.ctrl ? press_with_ctrl(c.key) : press(c.key);

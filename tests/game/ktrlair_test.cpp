@@ -180,32 +180,51 @@ TEST_P(UpdateMovings, MovesRemovesAndKeepsTheListContiguous) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateMovings,
-    ::testing::Values(
-        UpdateCase{"all move left and down", {{2, 300, 50, 1}, {1, 500, 80, 1}, {6, 200, 10, 300}},
-                   3, {{2, 290, 53, 1}, {1, 495, 83, 1}, {6, 200, 13, 300}}, 0},
-        UpdateCase{"fast fall", {{3, 300, 50, 1}, {0, 100, 0, 1}, {4, 400, 9, 1}}, 5,
-                   {{3, 285, 55, 1}, {0, 100, 5, 1}, {4, 380, 14, 1}}, 0},
-        UpdateCase{"leaves at the left edge, the next waits, refill",
-                   {{2, 10, 50, 1}, {3, 300, 60, 1}}, 3, {{3, 300, 60, 1}}, 2},
-        UpdateCase{"x exactly 0 leaves", {{1, 5, 50, 1}, {5, 300, 60, 1}, {2, 400, 70, 1}}, 3,
-                   {{5, 300, 60, 1}, {2, 390, 73, 1}}, 2},
-        UpdateCase{"row 1 leaves of four: old row 2 waits, old row 3 moves",
-                   {{2, 300, 50, 1}, {5, 40, 60, 1}, {3, 200, 70, 1}, {4, 500, 80, 1}}, 3,
-                   {{2, 290, 53, 1}, {3, 200, 70, 1}, {4, 480, 83, 1}}, 0},
-        UpdateCase{"reaches the bottom", {{2, 300, 317, 1}, {3, 300, 316, 1}, {4, 500, 100, 1}},
-                   3, {{3, 300, 316, 1}, {4, 480, 103, 1}}, 2},
-        UpdateCase{"slow fall keeps it in", {{2, 300, 318, 1}, {6, 200, 100, 300}, {1, 600, 0, 1}},
-                   1, {{2, 290, 319, 1}, {6, 200, 101, 300}, {1, 595, 1, 1}}, 0}),
+    ::testing::Values(UpdateCase{"all move left and down",
+                                 {{2, 300, 50, 1}, {1, 500, 80, 1}, {6, 200, 10, 300}},
+                                 3,
+                                 {{2, 290, 53, 1}, {1, 495, 83, 1}, {6, 200, 13, 300}},
+                                 0},
+                      UpdateCase{"fast fall",
+                                 {{3, 300, 50, 1}, {0, 100, 0, 1}, {4, 400, 9, 1}},
+                                 5,
+                                 {{3, 285, 55, 1}, {0, 100, 5, 1}, {4, 380, 14, 1}},
+                                 0},
+                      UpdateCase{"leaves at the left edge, the next waits, refill",
+                                 {{2, 10, 50, 1}, {3, 300, 60, 1}},
+                                 3,
+                                 {{3, 300, 60, 1}},
+                                 2},
+                      UpdateCase{"x exactly 0 leaves",
+                                 {{1, 5, 50, 1}, {5, 300, 60, 1}, {2, 400, 70, 1}},
+                                 3,
+                                 {{5, 300, 60, 1}, {2, 390, 73, 1}},
+                                 2},
+                      UpdateCase{
+                          "row 1 leaves of four: old row 2 waits, old row 3 moves",
+                          {{2, 300, 50, 1}, {5, 40, 60, 1}, {3, 200, 70, 1}, {4, 500, 80, 1}},
+                          3,
+                          {{2, 290, 53, 1}, {3, 200, 70, 1}, {4, 480, 83, 1}},
+                          0},
+                      UpdateCase{"reaches the bottom",
+                                 {{2, 300, 317, 1}, {3, 300, 316, 1}, {4, 500, 100, 1}},
+                                 3,
+                                 {{3, 300, 316, 1}, {4, 480, 103, 1}},
+                                 2},
+                      UpdateCase{"slow fall keeps it in",
+                                 {{2, 300, 318, 1}, {6, 200, 100, 300}, {1, 600, 0, 1}},
+                                 1,
+                                 {{2, 290, 319, 1}, {6, 200, 101, 300}, {1, 595, 1, 1}},
+                                 0}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(Ktrlair, RemovalClosesTheGapAndRefillsAtTwoOrFewer) {
     struct {
         int n, remove, pending_before, pending_after;
     } cases[] = {
-        {4, 1, 0, 0}, // three left: nothing scheduled
-        {4, 3, 0, 0},
-        {3, 0, 0, 2}, // two left: two scheduled
-        {3, 2, 1, 2}, // replacing what was still pending
+        {4, 1, 0, 0},               // three left: nothing scheduled
+        {4, 3, 0, 0}, {3, 0, 0, 2}, // two left: two scheduled
+        {3, 2, 1, 2},               // replacing what was still pending
         {1, 0, 0, 2},
     };
     for (const auto& c : cases) {
@@ -244,9 +263,9 @@ TEST_F(Ktrlair, MeetingBounds) {
     // An 11-column aircraft at (200, 100); the shot's reference ranges over x - 3 .. x + 9 and
     // its top row over 100 .. 103.
     const MeetCase cases[] = {
-        {197, 100, true},  {196, 100, false}, {209, 100, true},  {210, 100, false},
-        {205, 103, true},  {205, 104, false}, {205, 99, false},  {205, 101, true},
-        {197, 103, true},  {209, 104, false},
+        {197, 100, true}, {196, 100, false}, {209, 100, true}, {210, 100, false},
+        {205, 103, true}, {205, 104, false}, {205, 99, false}, {205, 101, true},
+        {197, 103, true}, {209, 104, false},
     };
     for (const MeetCase& c : cases) {
         SetUp();

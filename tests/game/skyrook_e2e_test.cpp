@@ -14,8 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kLightRed = 0xFF5555,
-                   kYellow = 0xFFFF55;
+constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kLightRed = 0xFF5555, kYellow = 0xFFFF55;
 
 // Runs skyrook on a script in a folder of its own; returns the exit status, -1 if it did not
 // exit normally.

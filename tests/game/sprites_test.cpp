@@ -75,7 +75,7 @@ TEST_F(Sprites, ImageExtents) {
         int w, h;
         const char* what;
     } cases[] = {
-        {vert, 21, 11, "gun"},         {tir, 4, 6, "shot"},
+        {vert, 21, 11, "gun"},          {tir, 4, 6, "shot"},
         {mvs[0].air, 11, 11, "type 0"}, {mvs[1].air, 26, 15, "type 1"},
         {mvs[2].air, 11, 11, "type 2"}, {mvs[6].air, 51, 31, "type 6"},
     };
@@ -108,8 +108,8 @@ TEST_F(Sprites, TypeSixIsAYellowBlockWithItsLastColumnBlank) {
 TEST_F(Sprites, GunIsWhiteOutlineFilledLightRed) {
     std::vector<unsigned> p = picture(vert, 21, 11);
     auto at = [&](int x, int y) { return p[y * 21 + x]; };
-    EXPECT_EQ(at(10, 0), 15u);  // nose
-    EXPECT_EQ(at(0, 9), 15u);   // wing tips
+    EXPECT_EQ(at(10, 0), 15u); // nose
+    EXPECT_EQ(at(0, 9), 15u);  // wing tips
     EXPECT_EQ(at(20, 9), 15u);
     EXPECT_EQ(at(10, 10), 15u); // tail notch
     EXPECT_EQ(at(10, 5), 12u);  // the fill

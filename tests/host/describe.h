@@ -41,27 +41,46 @@ inline std::string describe(const Event& e) {
         s += std::to_string(e.y);
     };
     switch (e.type) {
-    case Event::Type::KeyDown: s += "D:"; s += key_name(e.key); break;
-    case Event::Type::KeyUp: s += "U:"; s += key_name(e.key); break;
-    case Event::Type::Text: s += "T:"; s += utf8(e.codepoint); break;
+    case Event::Type::KeyDown:
+        s += "D:";
+        s += key_name(e.key);
+        break;
+    case Event::Type::KeyUp:
+        s += "U:";
+        s += key_name(e.key);
+        break;
+    case Event::Type::Text:
+        s += "T:";
+        s += utf8(e.codepoint);
+        break;
     case Event::Type::MouseMove:
         s += "M:";
         s += std::to_string(e.x);
         s += ',';
         s += std::to_string(e.y);
         break;
-    case Event::Type::MouseDown: s += "P:"; button(); break;
-    case Event::Type::MouseUp: s += "R:"; button(); break;
-    case Event::Type::Close: s += "Close"; break;
+    case Event::Type::MouseDown:
+        s += "P:";
+        button();
+        break;
+    case Event::Type::MouseUp:
+        s += "R:";
+        button();
+        break;
+    case Event::Type::Close:
+        s += "Close";
+        break;
     }
-    if (e.repeat) s += '*';
+    if (e.repeat)
+        s += '*';
     return s;
 }
 
 inline std::string describe(const std::vector<Event>& events) {
     std::string s;
     for (const Event& e : events) {
-        if (!s.empty()) s += ' ';
+        if (!s.empty())
+            s += ' ';
         s += describe(e);
     }
     return s;
@@ -70,7 +89,8 @@ inline std::string describe(const std::vector<Event>& events) {
 // Everything pending on `h`, described.
 inline std::string drain(Host& h) {
     std::vector<Event> events;
-    while (auto e = h.poll()) events.push_back(*e);
+    while (auto e = h.poll())
+        events.push_back(*e);
     return describe(events);
 }
 

@@ -19,14 +19,16 @@ TEST(Keys, TheUsLayoutTypesWhatItsKeysAreFor) {
 }
 
 TEST(Keys, ScriptNamesAndKeyNamesAgree) {
-    for (const char* name : {"Enter", "Esc", "Backspace", "Tab", "Space", "Left", "Right", "Up", "Down", "Home",
-                             "End", "F1", "F12", "KP0", "KP9", "Shift", "Ctrl", "Alt", "Q", "7"}) {
+    for (const char* name :
+         {"Enter", "Esc", "Backspace", "Tab", "Space", "Left",  "Right", "Up",  "Down", "Home",
+          "End",   "F1",  "F12",       "KP0", "KP9",   "Shift", "Ctrl",  "Alt", "Q",    "7"}) {
         auto k = script_key(name);
         ASSERT_TRUE(k) << name;
         EXPECT_EQ(key_name(*k), name);
     }
     EXPECT_EQ(script_key("q"), Key::Q);
-    for (const char* name : {"", "enter", "ESC", "F0", "F13", "KP10", "PageUp", "RShift", "Minus", "-", "ab"})
+    for (const char* name :
+         {"", "enter", "ESC", "F0", "F13", "KP10", "PageUp", "RShift", "Minus", "-", "ab"})
         EXPECT_FALSE(script_key(name)) << name;
 }
 

@@ -38,13 +38,16 @@ struct Image {
 Image read_png(const std::string& path) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {};
     image.format = PNG_FORMAT_RGB;
     std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+        return {};
     Image out{int(image.width), int(image.height), {}};
     for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-        out.pixels.push_back(std::uint32_t(rgb[i]) << 16 | std::uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
+        out.pixels.push_back(std::uint32_t(rgb[i]) << 16 | std::uint32_t(rgb[i + 1]) << 8 |
+                             rgb[i + 2]);
     return out;
 }
 
@@ -55,7 +58,8 @@ std::vector<unsigned char> read_bytes(const std::string& path) {
 
 std::uint32_t le(const std::vector<unsigned char>& b, std::size_t at, int bytes) {
     std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + std::size_t(i)];
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | b[at + std::size_t(i)];
     return v;
 }
 
@@ -66,7 +70,8 @@ Frame small_frame(Rect client) {
     f.height = 3;
     f.client = client;
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x) f.pixels.push_back(std::uint32_t(0x10 + x) << 16 | std::uint32_t(0x20 + y) << 8 | 0x5A);
+        for (int x = 0; x < 4; ++x)
+            f.pixels.push_back(std::uint32_t(0x10 + x) << 16 | std::uint32_t(0x20 + y) << 8 | 0x5A);
     return f;
 }
 
@@ -93,7 +98,8 @@ TEST_F(OutputFiles, ShotRefusesAFrameThatIsNotOne) {
     Frame f = small_frame({});
     f.pixels.pop_back();
     EXPECT_EQ(write_png(file("bad.png"), f), "the screen is not a valid frame (4 x 3, 11 pixels)");
-    EXPECT_EQ(write_png(file("out.png"), small_frame({5, 0, 2, 2})), "the client area lies outside the frame");
+    EXPECT_EQ(write_png(file("out.png"), small_frame({5, 0, 2, 2})),
+              "the client area lies outside the frame");
 }
 
 // The script host takes the shot once the program has handled the command before it, and
@@ -112,11 +118,14 @@ TEST_F(OutputFiles, ScriptShotShowsTheScreenAfterTheCommandBefore) {
         ++waits;
         bool closed = false;
         while (auto e = h->poll()) {
-            if (e->type == Event::Type::Text) colour = e->codepoint == 'r' ? 0xFF0000 : 0x00FF00;
-            if (e->type == Event::Type::Close) closed = true;
+            if (e->type == Event::Type::Text)
+                colour = e->codepoint == 'r' ? 0xFF0000 : 0x00FF00;
+            if (e->type == Event::Type::Close)
+                closed = true;
             h->damage();
         }
-        if (closed) break;
+        if (closed)
+            break;
     }
     EXPECT_EQ(waits, 3); // r, g, Close
     EXPECT_EQ(read_png(file("r.png")).pixels, (std::vector<std::uint32_t>{0xFF0000, 0xFF0000}));
@@ -129,7 +138,8 @@ TEST_F(OutputFiles, ScriptSoundWritesTheToneTimelineAsWav) {
     h->tone(1000, 0);
     h->tone(0, 10'000);
     while (h->wait(kForever))
-        if (h->poll()->type == Event::Type::Close) break;
+        if (h->poll()->type == Event::Type::Close)
+            break;
 
     std::vector<unsigned char> b = read_bytes(file("beep.wav"));
     const std::size_t samples = 882; // 20 ms at 44100 Hz
@@ -137,25 +147,27 @@ TEST_F(OutputFiles, ScriptSoundWritesTheToneTimelineAsWav) {
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
     EXPECT_EQ(le(b, 4, 4), 36 + samples * 2);
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(le(b, 16, 4), 16u);     // format chunk size
-    EXPECT_EQ(le(b, 20, 2), 1u);      // PCM
-    EXPECT_EQ(le(b, 22, 2), 1u);      // mono
-    EXPECT_EQ(le(b, 24, 4), 44100u);  // sample rate
-    EXPECT_EQ(le(b, 28, 4), 88200u);  // bytes per second
-    EXPECT_EQ(le(b, 32, 2), 2u);      // block align
-    EXPECT_EQ(le(b, 34, 2), 16u);     // bits
+    EXPECT_EQ(le(b, 16, 4), 16u);    // format chunk size
+    EXPECT_EQ(le(b, 20, 2), 1u);     // PCM
+    EXPECT_EQ(le(b, 22, 2), 1u);     // mono
+    EXPECT_EQ(le(b, 24, 4), 44100u); // sample rate
+    EXPECT_EQ(le(b, 28, 4), 88200u); // bytes per second
+    EXPECT_EQ(le(b, 32, 2), 2u);     // block align
+    EXPECT_EQ(le(b, 34, 2), 16u);    // bits
     EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
     EXPECT_EQ(le(b, 40, 4), samples * 2);
 
     std::vector<std::int16_t> s;
-    for (std::size_t i = 0; i < samples; ++i) s.push_back(std::int16_t(le(b, 44 + 2 * i, 2)));
+    for (std::size_t i = 0; i < samples; ++i)
+        s.push_back(std::int16_t(le(b, 44 + 2 * i, 2)));
     // The tone: full-height square wave, high first, a change of sign every 22 or 23 samples
     // (half of 44.1), 20 half periods in the 441 samples of 10 ms.
     int changes = 0, run = 1;
     for (std::size_t i = 0; i < 441; ++i) {
         ASSERT_TRUE(s[i] == kAmplitude || s[i] == -kAmplitude) << i;
         if (i > 0 && s[i] != s[i - 1]) {
-            EXPECT_TRUE(run == 22 || run == 23) << "half period of " << run << " samples before " << i;
+            EXPECT_TRUE(run == 22 || run == 23)
+                << "half period of " << run << " samples before " << i;
             ++changes;
             run = 1;
         } else if (i > 0) {
@@ -164,7 +176,8 @@ TEST_F(OutputFiles, ScriptSoundWritesTheToneTimelineAsWav) {
     }
     EXPECT_EQ(s[0], kAmplitude);
     EXPECT_EQ(changes, 19);
-    for (std::size_t i = 441; i < samples; ++i) ASSERT_EQ(s[i], 0) << i;
+    for (std::size_t i = 441; i < samples; ++i)
+        ASSERT_EQ(s[i], 0) << i;
 }
 
 TEST_F(OutputFiles, SoundRecordsSilenceBeforeAnyTone) {
@@ -172,7 +185,8 @@ TEST_F(OutputFiles, SoundRecordsSilenceBeforeAnyTone) {
     h->wait(kForever);
     std::vector<unsigned char> b = read_bytes(file("quiet.wav"));
     ASSERT_EQ(b.size(), 44u + 45 * 2); // 1 ms: samples 0..44
-    for (std::size_t i = 44; i < b.size(); ++i) EXPECT_EQ(b[i], 0);
+    for (std::size_t i = 44; i < b.size(); ++i)
+        EXPECT_EQ(b[i], 0);
 }
 
 } // namespace

@@ -15,15 +15,15 @@ struct Placement {
 
 TEST(Presentation, PlacesTheFrameAtItsShape) {
     const Placement cases[] = {
-        {1280, 960, 640, 350, kEga, {0, 0, 1280, 960}},    // fills the default window
+        {1280, 960, 640, 350, kEga, {0, 0, 1280, 960}}, // fills the default window
         {640, 480, 640, 350, kEga, {0, 0, 640, 480}},
         {1920, 1080, 640, 350, kEga, {260, 15, 1400, 1050}}, // 3 rows each, within 10 % of 1080
-        {1600, 960, 640, 350, kEga, {160, 0, 1280, 960}},  // centred
-        {1400, 700, 640, 350, kEga, {233, 0, 933, 700}},   // exactly 2 rows each
-        {700, 500, 700, 500, 1.0, {0, 0, 700, 500}},       // square pixels: 1:1
-        {1500, 1100, 700, 500, 1.0, {50, 50, 1400, 1000}}, // a whole multiple
-        {900, 700, 700, 500, 1.0, {100, 100, 700, 500}},   // no fractions
-        {600, 400, 700, 500, 1.0, {0, 0, 700, 500}},       // smaller window: 1:1 from the top left
+        {1600, 960, 640, 350, kEga, {160, 0, 1280, 960}},    // centred
+        {1400, 700, 640, 350, kEga, {233, 0, 933, 700}},     // exactly 2 rows each
+        {700, 500, 700, 500, 1.0, {0, 0, 700, 500}},         // square pixels: 1:1
+        {1500, 1100, 700, 500, 1.0, {50, 50, 1400, 1000}},   // a whole multiple
+        {900, 700, 700, 500, 1.0, {100, 100, 700, 500}},     // no fractions
+        {600, 400, 700, 500, 1.0, {0, 0, 700, 500}}, // smaller window: 1:1 from the top left
     };
     for (const Placement& c : cases) {
         Rect r = picture_rect(c.out_w, c.out_h, c.frame_w, c.frame_h, c.aspect);

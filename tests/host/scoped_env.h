@@ -20,7 +20,8 @@ public:
         }
     }
     ~ScopedEnv() {
-        for (auto& [name, value] : saved_) set(name, value ? value->c_str() : nullptr);
+        for (auto& [name, value] : saved_)
+            set(name, value ? value->c_str() : nullptr);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;

@@ -9,7 +9,9 @@ namespace {
 
 using test::drain;
 
-constexpr Micros ms(Micros n) { return n * 1000; }
+constexpr Micros ms(Micros n) {
+    return n * 1000;
+}
 
 std::unique_ptr<Host> script(const char* text) {
     return make_script_host(text, "test.script");
@@ -22,7 +24,8 @@ TEST(ScriptHost, PerformsOneInputCommandPerWait) {
     while (h->wait(kForever)) {
         std::string events = drain(*h);
         per_wait.push_back(events);
-        if (events == "Close") break;
+        if (events == "Close")
+            break;
     }
     EXPECT_EQ(per_wait, (std::vector<std::string>{"D:A T:a U:A", "D:B T:b U:B", "D:C T:c U:C",
                                                   "D:Ctrl D:Left U:Left U:Ctrl", "Close"}));
@@ -80,7 +83,8 @@ TEST(ScriptHost, DeliversInputDuringALongWaitAtItsTime) {
         times.push_back(e->time);
         drain(*h);
     }
-    EXPECT_EQ(times, (std::vector<Micros>{ms(100), ms(200), ms(200)})); // b, c, then the final Close
+    EXPECT_EQ(times,
+              (std::vector<Micros>{ms(100), ms(200), ms(200)})); // b, c, then the final Close
     EXPECT_EQ(h->now(), ms(1000));
 }
 
@@ -110,7 +114,8 @@ TEST(ScriptHost, PlacesThePointerInTheClientAreaOfTheLatestFrame) {
     std::vector<std::string> seen;
     while (h->wait(kForever)) {
         std::string events = drain(*h);
-        if (events == "Close") break;
+        if (events == "Close")
+            break;
         seen.push_back(events);
         if (seen.size() == 2) {
             client = {0, 0, 110, 80}; // the client area moves; the pointer stays where it was
@@ -167,7 +172,8 @@ TEST(ScriptHostDeathTest, StopsAProgramThatOutlivesTheScriptBy60Seconds) {
             h->poll();
             h->wait(kForever);
         },
-        testing::ExitedWithCode(3), "test.script: the program still runs 60 s after the end of the script; stopped");
+        testing::ExitedWithCode(3),
+        "test.script: the program still runs 60 s after the end of the script; stopped");
     EXPECT_EXIT(
         {
             auto h = script("");
@@ -180,8 +186,9 @@ TEST(ScriptHostDeathTest, StopsAProgramThatOutlivesTheScriptBy60Seconds) {
 }
 
 TEST(ScriptHostDeathTest, RefusesAScriptWithABadLineWhenItIsLoaded) {
-    EXPECT_EXIT(script("key a\n# fine\nwait soon\nkey b\n"), testing::ExitedWithCode(2),
-                "^test.script:3: wait: 'soon' is not a number of milliseconds \\(0 to 10\\^12\\)\n$");
+    EXPECT_EXIT(
+        script("key a\n# fine\nwait soon\nkey b\n"), testing::ExitedWithCode(2),
+        "^test.script:3: wait: 'soon' is not a number of milliseconds \\(0 to 10\\^12\\)\n$");
 }
 
 TEST(ScriptHostDeathTest, StopsWhenAShotCannotBeTaken) {
@@ -190,7 +197,8 @@ TEST(ScriptHostDeathTest, StopsWhenAShotCannotBeTaken) {
             auto h = script("\nshot a.png\nkey a\n");
             h->wait(kForever);
         },
-        testing::ExitedWithCode(2), "^test.script:2: no screen to take a shot of: the program has not shown one\n$");
+        testing::ExitedWithCode(2),
+        "^test.script:2: no screen to take a shot of: the program has not shown one\n$");
     EXPECT_EXIT(
         {
             auto h = script("shot /nonexistent/dir/a.png\n");
@@ -200,7 +208,8 @@ TEST(ScriptHostDeathTest, StopsWhenAShotCannotBeTaken) {
             });
             h->wait(kForever);
         },
-        testing::ExitedWithCode(2), "test.script:1: cannot write '/nonexistent/dir/a.png': No such file or directory");
+        testing::ExitedWithCode(2),
+        "test.script:1: cannot write '/nonexistent/dir/a.png': No such file or directory");
 }
 
 TEST(ScriptHost, SaysWhenTheProgramEndsBeforeTheScript) {
@@ -209,7 +218,8 @@ TEST(ScriptHost, SaysWhenTheProgramEndsBeforeTheScript) {
         auto h = script("key a\nwait 10\nkey b\n");
         h->wait(kForever);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "test.script: the program ended before line 3 of the script\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "test.script: the program ended before line 3 of the script\n");
 }
 
 TEST(ScriptHost, OpenReturnsTheInstalledHost) {

@@ -11,12 +11,24 @@ namespace {
 std::string describe_steps(const std::vector<ScriptStep>& steps) {
     std::string s;
     for (const ScriptStep& st : steps) {
-        if (!s.empty()) s += " ; ";
+        if (!s.empty())
+            s += " ; ";
         switch (st.kind) {
-        case ScriptStep::Kind::Input: s += test::describe(st.events); break;
-        case ScriptStep::Kind::Wait: s += 'W'; s += std::to_string(st.duration / 1000); break;
-        case ScriptStep::Kind::Shot: s += "shot "; s += st.file; break;
-        case ScriptStep::Kind::Sound: s += "sound "; s += st.file; break;
+        case ScriptStep::Kind::Input:
+            s += test::describe(st.events);
+            break;
+        case ScriptStep::Kind::Wait:
+            s += 'W';
+            s += std::to_string(st.duration / 1000);
+            break;
+        case ScriptStep::Kind::Shot:
+            s += "shot ";
+            s += st.file;
+            break;
+        case ScriptStep::Kind::Sound:
+            s += "sound ";
+            s += st.file;
+            break;
         }
     }
     return s;
@@ -48,12 +60,14 @@ TEST(ScriptParse, ReadsEveryCommandIntoItsSteps) {
         {"type ab", "D:A T:a U:A ; D:B T:b U:B"},
         {"type (x)^2", "D:Shift D:9 T:( U:9 U:Shift ; D:X T:x U:X ; D:Shift D:0 T:) U:0 U:Shift ; "
                        "D:Shift D:6 T:^ U:6 U:Shift ; D:2 T:2 U:2"},
-        {"type 1 + *", "D:1 T:1 U:1 ; D:Space T:  U:Space ; D:Shift D:Equals T:+ U:Equals U:Shift ; "
-                       "D:Space T:  U:Space ; D:Shift D:8 T:* U:8 U:Shift"},
+        {"type 1 + *",
+         "D:1 T:1 U:1 ; D:Space T:  U:Space ; D:Shift D:Equals T:+ U:Equals U:Shift ; "
+         "D:Space T:  U:Space ; D:Shift D:8 T:* U:8 U:Shift"},
         {"type \xcf\x80/2", "T:\xcf\x80 ; D:Slash T:/ U:Slash ; D:2 T:2 U:2"},
         {"type #1", "D:Shift D:3 T:# U:3 U:Shift ; D:1 T:1 U:1"},
         {"type a\tb", "D:A T:a U:A ; D:Tab U:Tab ; D:B T:b U:B"},
-        {"hold Shift\ntype A\nkey a\nrelease Shift", "D:Shift ; D:A T:A U:A ; D:A T:A U:A ; U:Shift"},
+        {"hold Shift\ntype A\nkey a\nrelease Shift",
+         "D:Shift ; D:A T:A U:A ; D:A T:A U:A ; U:Shift"},
         {"hold Ctrl\nkey c\nrelease Ctrl", "D:Ctrl ; D:C U:C ; U:Ctrl"},
         {"hold Left\nwait 600\nrelease Left", "D:Left ; W600 ; U:Left"},
         {"hold q\nrelease q", "D:Q T:q ; U:Q"},
@@ -77,7 +91,8 @@ TEST(ScriptParse, GivesEachStepItsLine) {
     ParsedScript p = parse_script("# start\nkey a\n\ntype xy\nwait 5\n");
     ASSERT_FALSE(p.error);
     std::vector<int> lines;
-    for (const ScriptStep& s : p.steps) lines.push_back(s.line);
+    for (const ScriptStep& s : p.steps)
+        lines.push_back(s.line);
     EXPECT_EQ(lines, (std::vector<int>{2, 4, 4, 5}));
 }
 
@@ -89,8 +104,11 @@ struct Bad {
 
 TEST(ScriptParse, StopsAtTheFirstLineItCannotRead) {
     const Bad cases[] = {
-        {"jump", 1, "unknown command 'jump' (type, key, hold, release, press, move, wait, shot, sound, close)"},
-        {"key a\nKey b", 2, "unknown command 'Key' (type, key, hold, release, press, move, wait, shot, sound, close)"},
+        {"jump", 1,
+         "unknown command 'jump' (type, key, hold, release, press, move, wait, shot, sound, "
+         "close)"},
+        {"key a\nKey b", 2,
+         "unknown command 'Key' (type, key, hold, release, press, move, wait, shot, sound, close)"},
         {"key", 1, "usage: key NAME"},
         {"key Enter Esc", 1, "unexpected 'Esc' after key NAME"},
         {"key Return", 1, "unknown key 'Return'"},
@@ -121,7 +139,8 @@ TEST(ScriptParse, StopsAtTheFirstLineItCannotRead) {
         {"wait", 1, "usage: wait MS"},
         {"wait -5", 1, "wait: '-5' is not a number of milliseconds (0 to 10^12)"},
         {"wait 1s", 1, "wait: '1s' is not a number of milliseconds (0 to 10^12)"},
-        {"wait 1000000000001", 1, "wait: '1000000000001' is not a number of milliseconds (0 to 10^12)"},
+        {"wait 1000000000001", 1,
+         "wait: '1000000000001' is not a number of milliseconds (0 to 10^12)"},
         {"shot", 1, "usage: shot FILE"},
         {"sound a.wav b.wav", 1, "unexpected 'b.wav' after sound FILE"},
         {"close now", 1, "unexpected 'now' after close"},

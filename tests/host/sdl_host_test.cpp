@@ -88,7 +88,8 @@ TEST_F(SdlHostTest, RendersOnlyDamagedScreensAndBeforeBlocking) {
     EXPECT_EQ(renders, 1); // shown at the first wait
     EXPECT_FALSE(h->wait(h->now() + 30'000));
     EXPECT_EQ(renders, 1); // nothing changed
-    for (int i = 0; i < 5; ++i) h->damage();
+    for (int i = 0; i < 5; ++i)
+        h->damage();
     Micros before = h->now();
     EXPECT_FALSE(h->wait(before + 60'000));
     EXPECT_EQ(renders, 2); // many damages, one render
@@ -101,7 +102,8 @@ TEST_F(SdlHostTest, AWaitWithoutAnEventEndsAtItsDeadlineNotBefore) {
     ASSERT_NE(h, nullptr);
     for (Micros step : {0, 1, 250, 999, 1'001, 1'700, 4'990, 5'000}) {
         Micros deadline = h->now() + step;
-        while (h->wait(deadline)) drain(*h);
+        while (h->wait(deadline))
+            drain(*h);
         EXPECT_GE(h->now(), deadline) << step;
     }
 }
@@ -164,11 +166,14 @@ TEST_F(SdlHostTest, TheCloseButtonSendsClose) {
 
 // The dummy driver has no pointer: this one runs on the display when there is one.
 TEST_F(SdlHostTest, ShowsTheCursorImageItIsGiven) {
-    if (std::getenv("DISPLAY")) unsetenv("SDL_VIDEODRIVER");
+    if (std::getenv("DISPLAY"))
+        unsetenv("SDL_VIDEODRIVER");
     auto h = make_sdl_host("test", {708, 487, 1.0});
     ASSERT_NE(h, nullptr);
-    if (!SDL_GetDefaultCursor()) GTEST_SKIP() << "this video driver shows no pointer";
-    Cursor hand{16, 16, 3, 0, std::vector<std::uint8_t>(32, 0x0F), std::vector<std::uint8_t>(32, 0x03)};
+    if (!SDL_GetDefaultCursor())
+        GTEST_SKIP() << "this video driver shows no pointer";
+    Cursor hand{
+        16, 16, 3, 0, std::vector<std::uint8_t>(32, 0x0F), std::vector<std::uint8_t>(32, 0x03)};
     h->set_cursor(&hand);
     EXPECT_NE(SDL_GetCursor(), SDL_GetDefaultCursor());
     Cursor broken = hand;
@@ -193,7 +198,8 @@ TEST_F(SdlHostTest, RunsSilentWithoutASoundDevice) {
 }
 
 std::string opening_message(const char* display, const char* wayland, std::unique_ptr<Host>& h) {
-    test::ScopedEnv env({{"DISPLAY", display}, {"WAYLAND_DISPLAY", wayland}, {"SDL_VIDEODRIVER", nullptr}});
+    test::ScopedEnv env(
+        {{"DISPLAY", display}, {"WAYLAND_DISPLAY", wayland}, {"SDL_VIDEODRIVER", nullptr}});
     testing::internal::CaptureStderr();
     h = make_sdl_host("test", kEga);
     return testing::internal::GetCapturedStderr();
@@ -202,7 +208,8 @@ std::string opening_message(const char* display, const char* wayland, std::uniqu
 TEST(SdlHostNoDisplay, SaysWhatIsMissingAndOpensNothing) {
     std::unique_ptr<Host> h;
     std::string prefix = std::string(program_invocation_short_name) + ": cannot open a window";
-    EXPECT_EQ(opening_message(nullptr, nullptr, h), prefix + ": no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
+    EXPECT_EQ(opening_message(nullptr, nullptr, h),
+              prefix + ": no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
     EXPECT_EQ(h, nullptr);
     std::string said = opening_message(":9999", nullptr, h); // no X server there
     EXPECT_EQ(h, nullptr);

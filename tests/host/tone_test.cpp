@@ -32,8 +32,8 @@ TEST(ToneTimeline, FrequenciesThatCannotSoundAreSilence) {
 
 TEST(Record, ChangesLandOnTheSampleOfTheirTime) {
     ToneTimeline t;
-    t.set(441, 1000);  // 1 ms: first sample at or after it is 45 (45 / 44100 s = 1.0204 ms)
-    t.set(0, 3000);    // 3 ms: sample 133 (3.0159 ms) is the first silent one
+    t.set(441, 1000); // 1 ms: first sample at or after it is 45 (45 / 44100 s = 1.0204 ms)
+    t.set(0, 3000);   // 3 ms: sample 133 (3.0159 ms) is the first silent one
     std::vector<std::int16_t> s = record(t, 4000);
     ASSERT_EQ(s.size(), 177u);
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -64,7 +64,8 @@ struct Device {
 std::vector<std::size_t> sounding_runs(const std::vector<std::int16_t>& s) {
     std::vector<std::size_t> edges;
     for (std::size_t i = 0; i < s.size(); ++i)
-        if ((s[i] != 0) != (i > 0 && s[i - 1] != 0)) edges.push_back(i);
+        if ((s[i] != 0) != (i > 0 && s[i - 1] != 0))
+            edges.push_back(i);
     return edges;
 }
 

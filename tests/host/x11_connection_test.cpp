@@ -39,22 +39,27 @@ class PrivateXvfb {
 public:
     PrivateXvfb() {
         int fds[2];
-        if (pipe(fds) != 0) return;
+        if (pipe(fds) != 0)
+            return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3); // where it writes its display number
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr};
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
+        const char* argv[] = {"Xvfb",       "-displayfd", "3",   "-screen", "0",
+                              "640x480x24", "-nolisten",  "tcp", nullptr};
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         char c;
-        while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number_ += c;
+        while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number_ += c;
         close(fds[0]);
     }
     ~PrivateXvfb() {
         stop();
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
     }
     PrivateXvfb(const PrivateXvfb&) = delete;
     PrivateXvfb& operator=(const PrivateXvfb&) = delete;
@@ -64,7 +69,8 @@ public:
 
     // Ends the server at once, as a crash or a logout would.
     void stop() {
-        if (pid_ > 0) kill(pid_, SIGKILL);
+        if (pid_ > 0)
+            kill(pid_, SIGKILL);
     }
 
 private:
@@ -75,7 +81,8 @@ private:
 class X11HostTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!xvfb_.running()) GTEST_SKIP() << "Xvfb is not installed";
+        if (!xvfb_.running())
+            GTEST_SKIP() << "Xvfb is not installed";
     }
     std::unique_ptr<Host> open_host() {
         test::ScopedEnv env({{"DISPLAY", xvfb_.display().c_str()},
@@ -92,7 +99,8 @@ TEST_F(X11HostTest, AWaitWithoutAnEventEndsAtItsDeadlineNotBefore) {
     ASSERT_NE(h, nullptr);
     for (Micros step : {0, 1, 250, 999, 1'001, 1'700, 4'990, 5'000}) {
         Micros deadline = h->now() + step;
-        while (h->wait(deadline)) drain(*h);
+        while (h->wait(deadline))
+            drain(*h);
         EXPECT_GE(h->now(), deadline) << step;
     }
 }
@@ -102,11 +110,13 @@ TEST_F(X11HostTest, AWaitWithoutAnEventEndsAtItsDeadlineNotBefore) {
 TEST_F(X11HostTest, AnEventFromTheServerEndsAWait) {
     auto h = open_host(); // 640 x 480 on this screen
     ASSERT_NE(h, nullptr);
-    while (h->wait(h->now() + 100'000)) drain(*h); // the window's own events, until it is quiet
+    while (h->wait(h->now() + 100'000))
+        drain(*h); // the window's own events, until it is quiet
     SDL_WarpMouseInWindow(SDL_GetWindowFromID(1), 320, 240);
     std::string events;
     for (int i = 0; i < 100 && events.find("M:") == std::string::npos; ++i)
-        if (h->wait(h->now() + 100'000)) events += drain(*h) + " ";
+        if (h->wait(h->now() + 100'000))
+            events += drain(*h) + " ";
     EXPECT_NE(events.find("M:320,175"), std::string::npos) << events;
 }
 
@@ -121,7 +131,8 @@ TEST_F(X11HostTest, AnEventFromTheServerEndsAWait) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("RETRO_PLAYBACK");
     Host* h = open("test", kEga);
-    if (!h) std::exit(10);
+    if (!h)
+        std::exit(10);
     h->set_screen([](Frame& f) {
         f.width = 640;
         f.height = 350;
@@ -133,16 +144,19 @@ TEST_F(X11HostTest, AnEventFromTheServerEndsAWait) {
     bool closed = false;
     for (int i = 0; i < 100 && !closed; ++i) { // the first frame may go out before the loss is seen
         h->damage();
-        if (h->wait(h->now() + 20'000)) closed = drain(*h).find("Close") != std::string::npos;
+        if (h->wait(h->now() + 20'000))
+            closed = drain(*h).find("Close") != std::string::npos;
     }
-    if (!closed) std::exit(11);
+    if (!closed)
+        std::exit(11);
     // Nothing more reaches the display, and waits still sleep to their deadlines.
     Cursor arrow;
     h->set_cursor(&arrow);
     h->set_title("after");
     h->damage();
     Micros deadline = h->now() + 20'000;
-    if (h->wait(deadline) || h->now() < deadline || h->poll()) std::exit(12);
+    if (h->wait(deadline) || h->now() < deadline || h->poll())
+        std::exit(12);
     std::exit(0);
 }
 

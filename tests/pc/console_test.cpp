@@ -28,13 +28,15 @@ protected:
         for (int r = 0; r < 14; ++r)
             for (int c = 0; c < 8; ++c) {
                 const int want = (g[r] >> (7 - c)) & 1 ? 7 : 0;
-                if (ega().get(page, column * 8 + c, row * 14 + r) != want) return false;
+                if (ega().get(page, column * 8 + c, row * 14 + r) != want)
+                    return false;
             }
         return true;
     }
     int beeps() {
         int n = 0;
-        for (auto& t : host_->tones) n += t.hz == 900;
+        for (auto& t : host_->tones)
+            n += t.hz == 900;
         return n;
     }
     pc_test::FakeHost* host_ = nullptr;
@@ -42,7 +44,8 @@ protected:
 
 TEST_F(Console, ACharacterFillsItsWholeCell) {
     for (int y = 0; y < 14; ++y)
-        for (int x = 0; x < 16; ++x) ega().put(0, x, y, 12);
+        for (int x = 0; x < 16; ++x)
+            ega().put(0, x, y, 12);
     EXPECT_EQ(cprintf("A"), 1);
     EXPECT_TRUE(cell_shows(0, 0, 'A'));
     EXPECT_EQ(ega().get(0, 8, 0), 12); // the next cell is untouched
@@ -55,7 +58,7 @@ TEST_F(Console, TeletypeCodes) {
     EXPECT_TRUE(cell_shows(1, 0, 'b'));
     cprintf("\bd"); // back over c
     EXPECT_TRUE(cell_shows(0, 0, 'd'));
-    cprintf("\n");  // standard output's line end: CR LF
+    cprintf("\n"); // standard output's line end: CR LF
     EXPECT_EQ(console().column(), 0);
     EXPECT_EQ(console().row(), 1);
     cprintf("\tx");
@@ -81,14 +84,16 @@ TEST_F(Console, PastColumn80TheCursorGoesOnAtTheNextRow) {
 TEST_F(Console, PastRow25TheWholeScreenScrollsUpOneTextRow) {
     cprintf("top\n");
     cprintf("second");
-    for (int x = 0; x < 640; ++x) ega().put(0, x, 349, 5); // graphics on the last row
+    for (int x = 0; x < 640; ++x)
+        ega().put(0, x, 349, 5); // graphics on the last row
     gotoxy(1, 25);
     cprintf("last\n");
     EXPECT_TRUE(cell_shows(0, 0, 's')); // the second row moved to the top
     EXPECT_TRUE(cell_shows(0, 23, 'l'));
     EXPECT_EQ(ega().get(0, 639, 349 - 14), 5);
     for (int y = 336; y < 350; ++y)
-        for (int x = 0; x < 640; ++x) ASSERT_EQ(ega().get(0, x, y), 0) << x << "," << y;
+        for (int x = 0; x < 640; ++x)
+            ASSERT_EQ(ega().get(0, x, y), 0) << x << "," << y;
     EXPECT_EQ(console().row(), 24);
     EXPECT_EQ(console().column(), 0);
     // Wrapping past the last cell scrolls too.
@@ -122,14 +127,15 @@ TEST_F(Console, ReadlineEchoesErasesAndEndsWithEnter) {
     host_->type(U"sin(x)", 1'000);
     host_->press(Key::Backspace, 0, 2'000);
     host_->type(U")", 3'000);
-    host_->press(Key::Left, 0, 3'000);   // keys without a character are not line text
+    host_->press(Key::Left, 0, 3'000); // keys without a character are not line text
     host_->press(Key::Enter, 0, 4'000);
     cprintf("> ");
     char line[100];
     EXPECT_EQ(dos_readline(line, sizeof line), 6);
     EXPECT_STREQ(line, "sin(x)");
     const char* shown = "> sin(x)";
-    for (int i = 0; shown[i]; ++i) EXPECT_TRUE(cell_shows(i, 0, std::uint8_t(shown[i]))) << i;
+    for (int i = 0; shown[i]; ++i)
+        EXPECT_TRUE(cell_shows(i, 0, std::uint8_t(shown[i]))) << i;
     EXPECT_TRUE(cell_shows(8, 0, ' ')); // the erased character
     EXPECT_EQ(console().row(), 1);
     EXPECT_EQ(console().column(), 0);

@@ -58,7 +58,8 @@ TEST_F(Dos, ABeepSoundsItsLengthAndTheProgramsToneFollows) {
     cprintf("\a");
     host_->clock = 200;
     nosound(); // during the beep: from its end on
-    EXPECT_EQ(host_->tones, (std::vector<Tone>{{1000, 0}, {900, 100}, {1000, 333'433}, {0, 333'433}}));
+    EXPECT_EQ(host_->tones,
+              (std::vector<Tone>{{1000, 0}, {900, 100}, {1000, 333'433}, {0, 333'433}}));
 }
 
 TEST_F(Dos, TheScreenIsShownWhenItChangedBeforeTheMachineWaits) {

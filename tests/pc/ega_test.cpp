@@ -10,7 +10,8 @@ TEST(Ega, TheDefaultPaletteShowsTheSixteenColours) {
                                         0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                         0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
     pc::Ega ega;
-    for (int k = 0; k < 16; ++k) EXPECT_EQ(pc::ega_rgb(ega.palette(k)), expected[k]) << k;
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(pc::ega_rgb(ega.palette(k)), expected[k]) << k;
     EXPECT_EQ(pc::ega_rgb(64), 0u);
     EXPECT_EQ(pc::ega_rgb(64 + 57), 0x5555FFu);
     EXPECT_EQ(pc::ega_rgb(9), 0x0000FFu);

@@ -36,7 +36,8 @@ public:
     host::Micros now() const override { return clock; }
 
     std::optional<host::Event> poll() override {
-        if (queue.empty() || queue.front().time > clock) return std::nullopt;
+        if (queue.empty() || queue.front().time > clock)
+            return std::nullopt;
         host::Event e = queue.front();
         queue.pop_front();
         return e;
@@ -63,19 +64,29 @@ public:
     void set_title(std::string_view t) override { title = t; }
 
     // Queue helpers; times are absolute on the host clock.
-    void key_down(host::Key key, host::Micros at) { push({host::Event::Type::KeyDown, key, false, 0, {}, 0, 0, at}); }
-    void key_up(host::Key key, host::Micros at) { push({host::Event::Type::KeyUp, key, false, 0, {}, 0, 0, at}); }
-    void text(char32_t c, host::Micros at) { push({host::Event::Type::Text, host::Key::Unknown, false, c, {}, 0, 0, at}); }
-    void close(host::Micros at) { push({host::Event::Type::Close, host::Key::Unknown, false, 0, {}, 0, 0, at}); }
+    void key_down(host::Key key, host::Micros at) {
+        push({host::Event::Type::KeyDown, key, false, 0, {}, 0, 0, at});
+    }
+    void key_up(host::Key key, host::Micros at) {
+        push({host::Event::Type::KeyUp, key, false, 0, {}, 0, 0, at});
+    }
+    void text(char32_t c, host::Micros at) {
+        push({host::Event::Type::Text, host::Key::Unknown, false, c, {}, 0, 0, at});
+    }
+    void close(host::Micros at) {
+        push({host::Event::Type::Close, host::Key::Unknown, false, 0, {}, 0, 0, at});
+    }
     // A key pressed and released at `at`, typing `typed` (0: nothing).
     void press(host::Key key, char32_t typed, host::Micros at) {
         key_down(key, at);
-        if (typed) text(typed, at);
+        if (typed)
+            text(typed, at);
         key_up(key, at);
     }
     // Letters, digits, space and a few signs of the US layout, each a press at `at`.
     void type(std::u32string_view s, host::Micros at) {
-        for (char32_t c : s) press(key_of(c), c, at);
+        for (char32_t c : s)
+            press(key_of(c), c, at);
     }
 
     host::Frame shot() {
@@ -86,19 +97,31 @@ public:
 
     static host::Key key_of(char32_t c) {
         using K = host::Key;
-        if (c >= 'a' && c <= 'z') return K(int(K::A) + int(c - 'a'));
-        if (c >= 'A' && c <= 'Z') return K(int(K::A) + int(c - 'A'));
-        if (c >= '1' && c <= '9') return K(int(K::D1) + int(c - '1'));
+        if (c >= 'a' && c <= 'z')
+            return K(int(K::A) + int(c - 'a'));
+        if (c >= 'A' && c <= 'Z')
+            return K(int(K::A) + int(c - 'A'));
+        if (c >= '1' && c <= '9')
+            return K(int(K::D1) + int(c - '1'));
         switch (c) {
-        case '0': return K::D0;
-        case ' ': return K::Space;
-        case '(': return K::D9;
-        case ')': return K::D0;
-        case '*': return K::D8;
-        case '-': return K::Minus;
-        case '+': return K::Equals;
-        case '.': return K::Period;
-        default: return K::Unknown;
+        case '0':
+            return K::D0;
+        case ' ':
+            return K::Space;
+        case '(':
+            return K::D9;
+        case ')':
+            return K::D0;
+        case '*':
+            return K::D8;
+        case '-':
+            return K::Minus;
+        case '+':
+            return K::Equals;
+        case '.':
+            return K::Period;
+        default:
+            return K::Unknown;
         }
     }
 

@@ -18,16 +18,23 @@ using host::Event;
 using host::Key;
 using host::Micros;
 
-Event down(Key k, Micros t = 0) { return {Event::Type::KeyDown, k, false, 0, {}, 0, 0, t}; }
-Event up(Key k, Micros t = 0) { return {Event::Type::KeyUp, k, false, 0, {}, 0, 0, t}; }
-Event text(char32_t c, Micros t = 0) { return {Event::Type::Text, Key::Unknown, false, c, {}, 0, 0, t}; }
+Event down(Key k, Micros t = 0) {
+    return {Event::Type::KeyDown, k, false, 0, {}, 0, 0, t};
+}
+Event up(Key k, Micros t = 0) {
+    return {Event::Type::KeyUp, k, false, 0, {}, 0, 0, t};
+}
+Event text(char32_t c, Micros t = 0) {
+    return {Event::Type::Text, Key::Unknown, false, c, {}, 0, 0, t};
+}
 
 struct KeyboardFixture : testing::Test {
     int beeps = 0;
     pc::Keyboard keyboard{[this] { ++beeps; }};
     std::vector<std::uint16_t> drain() {
         std::vector<std::uint16_t> codes;
-        while (auto c = keyboard.pop()) codes.push_back(*c);
+        while (auto c = keyboard.pop())
+            codes.push_back(*c);
         return codes;
     }
 };
@@ -36,7 +43,7 @@ struct CodeCase {
     const char* name;
     std::vector<Key> held; // modifiers pressed first, in order
     Key key;
-    char32_t typed;        // what the host says the key typed (0: nothing)
+    char32_t typed; // what the host says the key typed (0: nothing)
     std::uint16_t code;
 };
 
@@ -85,9 +92,11 @@ TEST_F(KeyboardFixture, KeysGiveTheCodesOfTheEnhancedRead) {
     };
     for (const CodeCase& c : cases) {
         keyboard.reset();
-        for (Key k : c.held) keyboard.take(down(k));
+        for (Key k : c.held)
+            keyboard.take(down(k));
         keyboard.take(down(c.key));
-        if (c.typed) keyboard.take(text(c.typed));
+        if (c.typed)
+            keyboard.take(text(c.typed));
         keyboard.take(up(c.key));
         EXPECT_EQ(drain(), std::vector<std::uint16_t>{c.code}) << c.name;
     }
@@ -116,8 +125,12 @@ TEST_F(KeyboardFixture, ShiftFlagsFollowTheKeysHeld) {
         Key key;
         std::uint8_t flag;
     };
-    for (Case c : {Case{Key::RShift, 0x01}, {Key::LShift, 0x02}, {Key::LCtrl, 0x04},
-                   {Key::RCtrl, 0x04}, {Key::LAlt, 0x08}, {Key::RAlt, 0x08}}) {
+    for (Case c : {Case{Key::RShift, 0x01},
+                   {Key::LShift, 0x02},
+                   {Key::LCtrl, 0x04},
+                   {Key::RCtrl, 0x04},
+                   {Key::LAlt, 0x08},
+                   {Key::RAlt, 0x08}}) {
         keyboard.take(down(c.key));
         EXPECT_EQ(keyboard.shift_flags(), c.flag);
         keyboard.take(up(c.key));
@@ -137,18 +150,20 @@ TEST_F(KeyboardFixture, TypematicRepeatFollowsTheProgrammedRateAndDelay) {
         std::vector<Micros> times; // of the first codes
     };
     const Case cases[] = {
-        {0x0C, 1, {0, 500'000, 600'000, 700'000}},     // the start-up setting: 10/s after 500 ms
-        {0x00, 0, {0, 250'000, 283'333, 316'666}},     // the fastest: 30/s after 250 ms
+        {0x0C, 1, {0, 500'000, 600'000, 700'000}},       // the start-up setting: 10/s after 500 ms
+        {0x00, 0, {0, 250'000, 283'333, 316'666}},       // the fastest: 30/s after 250 ms
         {0x1F, 3, {0, 1'000'000, 1'500'000, 2'000'000}}, // the slowest: 2/s after 1 s
     };
     for (const Case& c : cases) {
         keyboard.reset();
-        if (c.rate != 0x0C || c.delay != 1) keyboard.set_typematic(c.rate, c.delay);
+        if (c.rate != 0x0C || c.delay != 1)
+            keyboard.set_typematic(c.rate, c.delay);
         keyboard.take(down(Key::Left, 0));
         std::vector<Micros> times;
         for (Micros t = 0; times.size() < c.times.size(); ++t) {
             keyboard.advance(t);
-            while (keyboard.pop()) times.push_back(t);
+            while (keyboard.pop())
+                times.push_back(t);
         }
         EXPECT_EQ(times, c.times) << int(c.rate);
     }
@@ -160,7 +175,7 @@ TEST_F(KeyboardFixture, TheLastKeyPressedRepeatsUntilReleasedAndHostRepeatsAreIg
     keyboard.advance(2'000'000);
     EXPECT_EQ(drain(), std::vector<std::uint16_t>{0x4BE0});
     keyboard.take(down(Key::Right, 2'000'000));
-    keyboard.advance(2'500'000);                 // one repeat, made with Ctrl held
+    keyboard.advance(2'500'000); // one repeat, made with Ctrl held
     keyboard.take(up(Key::Right, 2'550'000));
     keyboard.advance(4'000'000);
     EXPECT_EQ(drain(), (std::vector<std::uint16_t>{0x74E0, 0x74E0}));
@@ -189,7 +204,8 @@ TEST_F(KeyboardFixture, AFullBufferBeepsAndDropsTheKey) {
         keyboard.take(down(k));
         keyboard.take(text(U'a' + i));
         keyboard.take(up(k));
-        if (i < 15) typed.push_back(*pc::bios_code(k, 0));
+        if (i < 15)
+            typed.push_back(*pc::bios_code(k, 0));
     }
     EXPECT_EQ(beeps, 1);
     EXPECT_FALSE(keyboard.stuff(0x1C0D));
@@ -236,7 +252,8 @@ TEST_F(Bios, CheckLeavesTheKeyAndStuffedKeysComeAfterTheTypedOnes) {
     EXPECT_EQ(bios_key_read(), 0x2E63);
     EXPECT_EQ(bios_key_read(), 0x000D);
     EXPECT_FALSE(bios_key_check(code));
-    for (int i = 0; i < 15; ++i) EXPECT_TRUE(bios_key_stuff(0x3920));
+    for (int i = 0; i < 15; ++i)
+        EXPECT_TRUE(bios_key_stuff(0x3920));
     EXPECT_FALSE(bios_key_stuff(0x3920));
 }
 
@@ -248,7 +265,8 @@ TEST_F(Bios, ShiftFlagsAreReadAtTheMoment) {
 }
 
 TEST_F(Bios, AKeyAtAFullBufferBeepsOnTheSpeaker) {
-    for (int i = 0; i < 15; ++i) bios_key_stuff(0x3920);
+    for (int i = 0; i < 15; ++i)
+        bios_key_stuff(0x3920);
     host_->clock = 7'000;
     host_->press(Key::A, U'a', 7'000);
     std::uint16_t code;

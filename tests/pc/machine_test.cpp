@@ -34,7 +34,8 @@ TEST(Machine, AHeldKeyRepeatsAtTheProgrammedRateOnTheVirtualClock) {
         delay(1);
     }
     // The press at 100 ms, then 350 ms on, every 33.333 ms until the release at 500 ms.
-    const std::vector<host::Micros> expected = {100'000, 350'000, 384'000, 417'000, 450'000, 484'000};
+    const std::vector<host::Micros> expected = {100'000, 350'000, 384'000,
+                                                417'000, 450'000, 484'000};
     EXPECT_EQ(times, expected); // each seen at the next whole millisecond of the game-like loop
 }
 

@@ -53,9 +53,9 @@ std::string typed_byte(std::uint8_t byte) {
 }
 
 struct Outcome {
-    int status = -1;      // exit status, or -1 when killed by a signal or the time limit
-    bool hung = false;    // stopped at the time limit
-    std::string err;      // what it wrote on standard error
+    int status = -1;         // exit status, or -1 when killed by a signal or the time limit
+    bool hung = false;       // stopped at the time limit
+    std::string err;         // what it wrote on standard error
     bool alive_shot = false; // the screenshot the script takes last was written
 };
 
@@ -132,9 +132,10 @@ public:
     // formula reader into the evaluation now and then.
     std::string formula_soup(int count) {
         static const char* const pieces[] = {
-            "sin(", "cos(", "tan(", "log(", "exp(", "sqrt(", "abs(", "atan(", "asin(",
-            "x", "x", "x", "(", ")", "+", "-", "*", "/", "^", "1", "2", "0", ".5", "3.14",
-            "9e9", "1e38", " ", "((", "))", ")(", "--", "**", "e", "pi", "\xCF\x80" /* pi */};
+            "sin(", "cos(", "tan(", "log(", "exp(", "sqrt(", "abs(", "atan(",   "asin(",
+            "x",    "x",    "x",    "(",    ")",    "+",     "-",    "*",       "/",
+            "^",    "1",    "2",    "0",    ".5",   "3.14",  "9e9",  "1e38",    " ",
+            "((",   "))",   ")(",   "--",   "**",   "e",     "pi",   "\xCF\x80" /* pi */};
         std::string text = "type ";
         for (int i = 0; i < count; ++i)
             text += draw(10) == 0 ? typed_byte(static_cast<std::uint8_t>(1 + draw(255)))
@@ -145,10 +146,11 @@ public:
     // One key press: control keys, keys with no character, modifiers with letters, Esc.
     std::string random_key() {
         static const char* const keys[] = {
-            "Esc", "Backspace", "Tab", "Space", "Left", "Right", "Up", "Down", "Home", "End",
-            "F1", "F5", "F10", "F11", "F12", "KP0", "KP5", "KP9", "Shift", "Ctrl", "Alt",
-            "Ctrl+Enter", "Alt+Enter", "Ctrl+Backspace", "Shift+Tab", "Ctrl+Left", "Alt+F4",
-            "Ctrl+2", "Ctrl+6", "Shift+F3"};
+            "Esc",       "Backspace", "Tab",    "Space",      "Left",      "Right",
+            "Up",        "Down",      "Home",   "End",        "F1",        "F5",
+            "F10",       "F11",       "F12",    "KP0",        "KP5",       "KP9",
+            "Shift",     "Ctrl",      "Alt",    "Ctrl+Enter", "Alt+Enter", "Ctrl+Backspace",
+            "Shift+Tab", "Ctrl+Left", "Alt+F4", "Ctrl+2",     "Ctrl+6",    "Shift+F3"};
         if (draw(3) == 0) { // Ctrl or Alt with a letter: the control codes, or 0
             std::string letter(1, char('A' + draw(26)));
             return std::string("key ") + (draw(2) ? "Ctrl+" : "Alt+") + letter + '\n';
@@ -162,7 +164,7 @@ public:
         std::string s;
         for (int part = 1 + draw(4); part > 0; --part) {
             int what = draw(3);
-            s += what == 0 ? random_bytes(1 + draw(draw(8) == 0 ? 400 : 60))
+            s += what == 0   ? random_bytes(1 + draw(draw(8) == 0 ? 400 : 60))
                  : what == 1 ? formula_soup(1 + draw(30))
                              : random_key();
         }
@@ -195,8 +197,8 @@ TEST_F(CurvexInput, OverlongLinesAreCutAndPlotted) {
     InputMaker make(11);
     for (int length : {98, 99, 100, 150, 1000, 10000}) {
         // Random bytes without the line's own end; then Enter plots what was kept.
-        std::string script = make.random_bytes(length, true) + "key Enter\n" +
-                             "shot alive.png\nkey Enter\n";
+        std::string script =
+            make.random_bytes(length, true) + "key Enter\n" + "shot alive.png\nkey Enter\n";
         std::string name = "overlong_" + std::to_string(length);
         Outcome run = play(name, script);
         expect_clean_end(run, name, std::to_string(length) + " bytes");
@@ -208,7 +210,7 @@ TEST_F(CurvexInput, OverlongLinesAreCutAndPlotted) {
     while (formula.size() < 96)
         formula += "+x";
     Outcome run = play("overlong_formula", "type " + formula + std::string(5000, '+') +
-                                           "\nkey Enter\nshot alive.png\nkey Enter\n");
+                                               "\nkey Enter\nshot alive.png\nkey Enter\n");
     expect_clean_end(run, "overlong_formula", formula);
     EXPECT_TRUE(run.alive_shot);
 }
@@ -223,9 +225,10 @@ TEST_F(CurvexInput, ClosedAtEveryKindOfWait) {
     const std::vector<Case> cases = {
         {"first_line", ""},
         {"mid_line", make.random_bytes(40, true)},
-        {"mid_line_after_backspaces", make.random_bytes(30, true) + "key Backspace\nkey Backspace\n"},
+        {"mid_line_after_backspaces",
+         make.random_bytes(30, true) + "key Backspace\nkey Backspace\n"},
         {"full_line_beeping", make.random_bytes(120, true)},
-        {"key_held_in_line", "hold A\nwait 3000\n"},  // the keyboard repeats it into the line
+        {"key_held_in_line", "hold A\nwait 3000\n"}, // the keyboard repeats it into the line
         {"shift_held_in_line", "hold Shift\ntype abc\n"},
         {"key_after_plot", "type sin(x)*cos(x)\nkey Enter\n"},
         {"key_after_failing_plot", "type log(0)\nkey Enter\n"},

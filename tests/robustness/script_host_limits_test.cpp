@@ -56,11 +56,11 @@ TEST(ScriptHostLimits, SamplesBeforeAnyTime) {
     } cases[] = {
         {-5, 0},
         {0, 0},
-        {1, 1},                       // sample 0 sounds at 0
-        {22, 1},                      // sample 1 at 22.68 us
+        {1, 1},  // sample 0 sounds at 0
+        {22, 1}, // sample 1 at 22.68 us
         {23, 2},
         {1'000'000, 44100},
-        {1'000'000'000'000'000, 44'100'000'000'000}, // the end of the longest script
+        {1'000'000'000'000'000, 44'100'000'000'000},    // the end of the longest script
         {kForever, 9'223'372'036'854 * 44100 + 34'214}, // 0.775807 s past the last whole second
     };
     for (const Case& c : cases)

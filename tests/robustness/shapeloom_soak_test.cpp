@@ -69,8 +69,7 @@ constexpr int kBar = win::metrics::kMenuBar;
 constexpr int kClientWidth = 692, kClientHeight = 434;
 constexpr UINT kBars[] = {106, 107, 108};
 
-long env_number(const char* name, long fallback)
-{
+long env_number(const char* name, long fallback) {
     const char* v = std::getenv(name);
     return v && *v ? std::strtol(v, nullptr, 0) : fallback;
 }
@@ -78,20 +77,33 @@ long env_number(const char* name, long fallback)
 // One input of the stream, kept for the report of a failure.
 struct Action {
     enum Kind : std::uint8_t {
-        Move, LeftDown, LeftUp, RightDown, RightUp, ShiftRelease, ShiftToggle, CtrlToggle, Key,
-        HeldKey, AltMenu, Command, Scroll, Posted, Click, Idle
+        Move,
+        LeftDown,
+        LeftUp,
+        RightDown,
+        RightUp,
+        ShiftRelease,
+        ShiftToggle,
+        CtrlToggle,
+        Key,
+        HeldKey,
+        AltMenu,
+        Command,
+        Scroll,
+        Posted,
+        Click,
+        Idle
     } kind = Idle;
     int x = 0, y = 0;           // pointer position (frame pixels) after the action
     std::uint64_t a = 0, b = 0; // key, command, message and parameters
     host::Micros time = 0;
 };
 
-const char* kind_name(Action::Kind k)
-{
-    static const char* const names[] = {"move", "left down", "left up", "right down", "right up",
-                                        "shift release", "shift toggle", "ctrl toggle", "key",
-                                        "held key", "alt menu", "command", "scroll", "posted",
-                                        "click", "idle"};
+const char* kind_name(Action::Kind k) {
+    static const char* const names[] = {"move",     "left down",     "left up",      "right down",
+                                        "right up", "shift release", "shift toggle", "ctrl toggle",
+                                        "key",      "held key",      "alt menu",     "command",
+                                        "scroll",   "posted",        "click",        "idle"};
     return names[k];
 }
 
@@ -107,8 +119,7 @@ public:
 
     host::Micros now() const override { return clock_; }
 
-    std::optional<host::Event> poll() override
-    {
+    std::optional<host::Event> poll() override {
         if (events_.empty())
             return std::nullopt;
         host::Event e = events_.front();
@@ -116,8 +127,7 @@ public:
         return e;
     }
 
-    bool wait(host::Micros deadline) override
-    {
+    bool wait(host::Micros deadline) override {
         if (!events_.empty())
             return true;
         if (next_ > deadline) {
@@ -130,7 +140,9 @@ public:
         return true;
     }
 
-    void set_screen(std::function<void(host::Frame&)> render) override { render_ = std::move(render); }
+    void set_screen(std::function<void(host::Frame&)> render) override {
+        render_ = std::move(render);
+    }
     void damage() override {}
     void tone(double, host::Micros) override {}
     void set_cursor(const host::Cursor*) override {}
@@ -139,16 +151,15 @@ public:
     // From now on the user chooses Exit, once.
     void finish() { finishing_ = true; }
     bool exit_posted() const { return exit_posted_; }
-    void render(host::Frame& f) const
-    {
+    void render(host::Frame& f) const {
         if (render_)
             render_(f);
     }
     // The latest inputs, oldest first.
-    std::vector<Action> recent() const
-    {
+    std::vector<Action> recent() const {
         std::vector<Action> out;
-        const auto kept = static_cast<std::size_t>(std::min<long>(actions, static_cast<long>(recent_.size())));
+        const auto kept =
+            static_cast<std::size_t>(std::min<long>(actions, static_cast<long>(recent_.size())));
         for (std::size_t i = recent_.size() - kept; i < recent_.size(); ++i)
             out.push_back(recent_[(recent_next_ + i) % recent_.size()]);
         return out;
@@ -161,20 +172,20 @@ private:
     int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
     std::uint64_t bits() { return std::uniform_int_distribution<std::uint64_t>()(random_); }
 
-    host::Micros gap()
-    {
+    host::Micros gap() {
         const int r = draw(100);
-        const int ms = r < 60 ? draw(30) : r < 90 ? between(30, 200) : r < 98 ? between(200, 1000) : between(1000, 5000);
+        const int ms = r < 60   ? draw(30)
+                       : r < 90 ? between(30, 200)
+                       : r < 98 ? between(200, 1000)
+                                : between(1000, 5000);
         return host::Micros{1000} * ms;
     }
 
-    void push(host::Event e)
-    {
+    void push(host::Event e) {
         e.time = clock_;
         events_.push_back(e);
     }
-    void pointer(host::Event::Type type, host::Button button = host::Button::Left)
-    {
+    void pointer(host::Event::Type type, host::Button button = host::Button::Left) {
         host::Event e;
         e.type = type;
         e.button = button;
@@ -182,21 +193,18 @@ private:
         e.y = py_;
         push(e);
     }
-    void key(host::Key k, host::Event::Type type, bool repeat = false)
-    {
+    void key(host::Key k, host::Event::Type type, bool repeat = false) {
         host::Event e;
         e.type = type;
         e.key = k;
         e.repeat = repeat;
         push(e);
     }
-    void tap(host::Key k)
-    {
+    void tap(host::Key k) {
         key(k, host::Event::Type::KeyDown);
         key(k, host::Event::Type::KeyUp);
     }
-    void move_to(POINT p)
-    {
+    void move_to(POINT p) {
         px_ = p.x;
         py_ = p.y;
         pointer(host::Event::Type::MouseMove);
@@ -205,8 +213,7 @@ private:
     static win::user::Window* window(HWND h) { return win::user::find(h); }
 
     // A point of a window, in frame pixels, or none.
-    std::optional<POINT> in_window(HWND h)
-    {
+    std::optional<POINT> in_window(HWND h) {
         const win::user::Window* w = window(h);
         if (!w)
             return std::nullopt;
@@ -218,8 +225,7 @@ private:
 
     // A point on one of the colour dialog's parts: a bar's arrows, trough or thumb, the
     // caption, the close box, or anywhere on it.
-    std::optional<POINT> on_dialog()
-    {
+    std::optional<POINT> on_dialog() {
         const win::user::Window* d = window(hwndFindDialog);
         if (!d)
             return std::nullopt;
@@ -239,27 +245,30 @@ private:
         const RECT win = win::user::window_on_surface(*d);
         if (r < 17) {
             if (const auto cap = win::user::caption_rect(*d))
-                return POINT{win.left + between(cap->left, cap->right - 1), kBar + win.top + between(cap->top, cap->bottom - 1)};
+                return POINT{win.left + between(cap->left, cap->right - 1),
+                             kBar + win.top + between(cap->top, cap->bottom - 1)};
         } else if (r < 19) {
             if (const auto box = win::user::close_box(*d))
-                return POINT{win.left + between(box->left, box->right - 1), kBar + win.top + between(box->top, box->bottom - 1)};
+                return POINT{win.left + between(box->left, box->right - 1),
+                             kBar + win.top + between(box->top, box->bottom - 1)};
         }
         return in_window(hwndFindDialog);
     }
 
-    int any_int()
-    {
+    int any_int() {
         const int r = draw(3);
-        return r == 0 ? INT_MIN + draw(32) : r == 1 ? INT_MAX - draw(32) : between(INT_MIN, INT_MAX);
+        return r == 0   ? INT_MIN + draw(32)
+               : r == 1 ? INT_MAX - draw(32)
+                        : between(INT_MIN, INT_MAX);
     }
 
     // Where the pointer goes next.
-    POINT pick()
-    {
+    POINT pick() {
         const int r = draw(100);
         if (r < 45) {
             const auto near = [&](int v) {
-                return static_cast<int>(std::clamp<long long>(static_cast<long long>(v) + between(-24, 24), INT_MIN, INT_MAX));
+                return static_cast<int>(std::clamp<long long>(
+                    static_cast<long long>(v) + between(-24, 24), INT_MIN, INT_MAX));
             };
             return {near(px_), near(py_)};
         }
@@ -279,20 +288,20 @@ private:
 
     // Any key but Alt+F4's: keys the program has no use for, the dialog's bar keys, letters,
     // digits, function keys, the keypad.
-    host::Key other_key()
-    {
+    host::Key other_key() {
         using host::Key;
         static constexpr Key keys[] = {
-            Key::Left, Key::Right, Key::Up, Key::Down, Key::PageUp, Key::PageDown, Key::Home, Key::End,
-            Key::Tab, Key::Space, Key::Backspace, Key::Insert, Key::Delete, Key::F1, Key::F5, Key::F6,
-            Key::F7, Key::F8, Key::F9, Key::F10, Key::F11, Key::F12, Key::KP0, Key::KP5, Key::KP9,
-            Key::KPEnter, Key::KPPlus, Key::A, Key::D, Key::E, Key::H, Key::L, Key::O, Key::P, Key::X,
-            Key::Z, Key::D1, Key::D2, Key::D9, Key::Minus, Key::Comma, Key::Unknown};
+            Key::Left,   Key::Right,   Key::Up,     Key::Down,  Key::PageUp,    Key::PageDown,
+            Key::Home,   Key::End,     Key::Tab,    Key::Space, Key::Backspace, Key::Insert,
+            Key::Delete, Key::F1,      Key::F5,     Key::F6,    Key::F7,        Key::F8,
+            Key::F9,     Key::F10,     Key::F11,    Key::F12,   Key::KP0,       Key::KP5,
+            Key::KP9,    Key::KPEnter, Key::KPPlus, Key::A,     Key::D,         Key::E,
+            Key::H,      Key::L,       Key::O,      Key::P,     Key::X,         Key::Z,
+            Key::D1,     Key::D2,      Key::D9,     Key::Minus, Key::Comma,     Key::Unknown};
         return keys[draw(static_cast<int>(std::size(keys)))];
     }
 
-    HWND stale_or_made_up()
-    {
+    HWND stale_or_made_up() {
         if (!stale_.empty() && draw(4))
             return stale_[static_cast<std::size_t>(draw(static_cast<int>(stale_.size())))];
         return reinterpret_cast<HWND>(static_cast<UINT_PTR>(draw(4) ? bits() : draw(0x20000)));
@@ -300,8 +309,7 @@ private:
 
     // The target of a posted message: the main window, the dialog, one of its controls, or a
     // window that no longer exists.
-    HWND target()
-    {
+    HWND target() {
         const int r = draw(20);
         if (r < 10 || (!hwndFindDialog && r < 18))
             return hwndGraphic;
@@ -310,7 +318,8 @@ private:
         if (r < 18) {
             const win::user::Window* d = window(hwndFindDialog);
             if (d && !d->children.empty())
-                return d->children[static_cast<std::size_t>(draw(static_cast<int>(d->children.size())))];
+                return d->children[static_cast<std::size_t>(
+                    draw(static_cast<int>(d->children.size())))];
             return hwndFindDialog;
         }
         return stale_or_made_up();
@@ -319,26 +328,48 @@ private:
     // A message of random number and parameters, except those that end the program or would
     // move a colour value where no bar can: WM_DESTROY, WM_CLOSE and SC_CLOSE of the main
     // window, WM_QUIT, Alt+F4, Exit, and WM_HSCROLL (posted below as the bars send it).
-    void post_random(Action& a)
-    {
+    void post_random(Action& a) {
         static constexpr UINT known[] = {
-            WM_NULL, WM_CREATE, WM_DESTROY, WM_MOVE, WM_SIZE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS,
-            WM_PAINT, WM_CLOSE, WM_ERASEBKGND, WM_SHOWWINDOW, WM_SETCURSOR, WM_NCDESTROY,
-            WM_NCLBUTTONDOWN, WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR,
-            WM_INITDIALOG, WM_COMMAND, WM_SYSCOMMAND, WM_TIMER, WM_VSCROLL, WM_MOUSEMOVE,
-            WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_USER};
+            WM_NULL,       WM_CREATE,     WM_DESTROY,     WM_MOVE,       WM_SIZE,
+            WM_ACTIVATE,   WM_SETFOCUS,   WM_KILLFOCUS,   WM_PAINT,      WM_CLOSE,
+            WM_ERASEBKGND, WM_SHOWWINDOW, WM_SETCURSOR,   WM_NCDESTROY,  WM_NCLBUTTONDOWN,
+            WM_KEYDOWN,    WM_KEYUP,      WM_CHAR,        WM_SYSKEYDOWN, WM_SYSKEYUP,
+            WM_SYSCHAR,    WM_INITDIALOG, WM_COMMAND,     WM_SYSCOMMAND, WM_TIMER,
+            WM_VSCROLL,    WM_MOUSEMOVE,  WM_LBUTTONDOWN, WM_LBUTTONUP,  WM_RBUTTONDOWN,
+            WM_RBUTTONUP,  WM_USER};
         const HWND h = target();
-        UINT msg = draw(4) ? known[draw(static_cast<int>(std::size(known)))] : static_cast<UINT>(bits());
+        UINT msg =
+            draw(4) ? known[draw(static_cast<int>(std::size(known)))] : static_cast<UINT>(bits());
         if (msg == WM_USER)
             msg += static_cast<UINT>(draw(0x8000));
-        static constexpr WPARAM small[] = {0, 1, 2, 6, 9, MK_SHIFT, MK_LBUTTON | MK_SHIFT, 0x71, 0x72, 0x73, 0x0D, 0x1B,
-                                           HTMENU, HTCAPTION, HTCLOSE, HTCLIENT, SC_KEYMENU, SC_MOUSEMENU, SC_MOVE};
-        WPARAM wp = draw(2) ? small[draw(static_cast<int>(std::size(small)))] : static_cast<WPARAM>(bits() >> draw(64));
-        const LPARAM lp = draw(2) ? MAKELPARAM(bits(), bits()) : static_cast<LPARAM>(bits() >> draw(64));
+        static constexpr WPARAM small[] = {0,
+                                           1,
+                                           2,
+                                           6,
+                                           9,
+                                           MK_SHIFT,
+                                           MK_LBUTTON | MK_SHIFT,
+                                           0x71,
+                                           0x72,
+                                           0x73,
+                                           0x0D,
+                                           0x1B,
+                                           HTMENU,
+                                           HTCAPTION,
+                                           HTCLOSE,
+                                           HTCLIENT,
+                                           SC_KEYMENU,
+                                           SC_MOUSEMENU,
+                                           SC_MOVE};
+        WPARAM wp = draw(2) ? small[draw(static_cast<int>(std::size(small)))]
+                            : static_cast<WPARAM>(bits() >> draw(64));
+        const LPARAM lp =
+            draw(2) ? MAKELPARAM(bits(), bits()) : static_cast<LPARAM>(bits() >> draw(64));
         const bool main = h == hwndGraphic;
         if (msg == WM_QUIT || msg == WM_HSCROLL || (main && (msg == WM_DESTROY || msg == WM_CLOSE)))
             msg = WM_NULL;
-        if ((msg == WM_SYSCOMMAND && main && (wp & 0xFFF0) == SC_CLOSE) || (msg == WM_COMMAND && main && wp == 6))
+        if ((msg == WM_SYSCOMMAND && main && (wp & 0xFFF0) == SC_CLOSE) ||
+            (msg == WM_COMMAND && main && wp == 6))
             wp = 0;
         if ((msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP) && wp == VK_F4)
             wp = VK_F3;
@@ -349,22 +380,24 @@ private:
 
     // A scroll request as a bar reports it: from one of the three bars (now and then from a
     // window that is none), any request code, a thumb position within the bars' range.
-    void post_scroll(Action& a)
-    {
+    void post_scroll(Action& a) {
         HWND from = GetDlgItem(hwndFindDialog, static_cast<int>(kBars[draw(3)]));
         if (draw(10) == 0)
             from = draw(2) ? hwndFindDialog : stale_or_made_up();
         const int code = draw(10) ? draw(10) : draw(0x10000);
-        const int pos = code == SB_THUMBPOSITION || code == SB_THUMBTRACK ? between(1, 256) : draw(0x10000);
-        win::user::post(hwndFindDialog, WM_HSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(from));
+        const int pos =
+            code == SB_THUMBPOSITION || code == SB_THUMBTRACK ? between(1, 256) : draw(0x10000);
+        win::user::post(hwndFindDialog, WM_HSCROLL, MAKEWPARAM(code, pos),
+                        reinterpret_cast<LPARAM>(from));
         a.a = static_cast<std::uint64_t>(code);
         a.b = static_cast<std::uint64_t>(pos);
     }
 
-    void post_command(Action& a)
-    {
-        static constexpr WPARAM commands[] = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 9, 101, 101, 101, 8};
-        WPARAM cmd = draw(25) ? commands[draw(static_cast<int>(std::size(commands)))] : static_cast<WPARAM>(bits() >> draw(64));
+    void post_command(Action& a) {
+        static constexpr WPARAM commands[] = {1, 1, 1, 2, 2, 2, 3,   3,   3,   4,
+                                              4, 4, 5, 5, 5, 9, 101, 101, 101, 8};
+        WPARAM cmd = draw(25) ? commands[draw(static_cast<int>(std::size(commands)))]
+                              : static_cast<WPARAM>(bits() >> draw(64));
         if (cmd == 6)
             cmd = 8;
         win::user::post(hwndGraphic, WM_COMMAND, cmd, 0);
@@ -373,10 +406,10 @@ private:
 
     // Alt alone, F10, or Alt with a letter (the menu's or another): the menu by the keyboard,
     // and the keys that follow it then walk the menu.
-    void alt_menu(Action& a)
-    {
+    void alt_menu(Action& a) {
         using host::Key;
-        static constexpr Key letters[] = {Key::D, Key::O, Key::H, Key::D, Key::L, Key::C, Key::P, Key::E, Key::Q, Key::D1};
+        static constexpr Key letters[] = {Key::D, Key::O, Key::H, Key::D, Key::L,
+                                          Key::C, Key::P, Key::E, Key::Q, Key::D1};
         const int r = draw(4);
         if (r == 0) {
             tap(Key::LAlt);
@@ -392,8 +425,7 @@ private:
     }
 
     // A point of the client area that the dialog does not cover.
-    POINT on_drawing()
-    {
+    POINT on_drawing() {
         const win::user::Window* d = window(hwndFindDialog);
         const RECT covered = d ? win::user::window_on_surface(*d) : RECT{};
         POINT p;
@@ -405,16 +437,14 @@ private:
 
     // One click of a run of clicks, as a user enters a long polygon: where nothing covers the
     // drawing, or one in `click_stray_` (on average) anywhere the pointer goes.
-    void click(Action& a)
-    {
+    void click(Action& a) {
         a.kind = Action::Click;
         a.a = static_cast<std::uint64_t>(--clicks_left_);
         move_to(click_stray_ && draw(click_stray_) == 0 ? pick() : on_drawing());
         pointer(host::Event::Type::MouseDown);
         pointer(host::Event::Type::MouseUp);
     }
-    void start_clicks(Action& a, int clicks, int stray)
-    {
+    void start_clicks(Action& a, int clicks, int stray) {
         clicks_left_ = std::max(clicks, 1);
         click_stray_ = stray;
         click(a);
@@ -423,8 +453,7 @@ private:
     // A purposeful user now and then: a first polygon of some points, a second of about as
     // many, then Play. Left alone, random input seldom gives the two polygons the same count,
     // and the morph refuses all others.
-    void plan_step(Action& a)
-    {
+    void plan_step(Action& a) {
         using T = host::Event::Type;
         const int k = plan_points_;
         switch (plan_++) {
@@ -462,15 +491,13 @@ private:
             break;
         }
     }
-    void post_plan_command(Action& a, WPARAM cmd)
-    {
+    void post_plan_command(Action& a, WPARAM cmd) {
         a.kind = Action::Command;
         a.a = cmd;
         win::user::post(hwndGraphic, WM_COMMAND, cmd, 0);
     }
 
-    void act()
-    {
+    void act() {
         if (finishing_ || actions >= max_inputs_) {
             finishing_ = true;
             if (!exit_posted_ && hwndGraphic)
@@ -525,7 +552,8 @@ private:
         } else if (r < 550) {
             const bool down = r < 530;
             a.kind = down ? Action::RightDown : Action::RightUp;
-            pointer(down ? T::MouseDown : T::MouseUp, draw(5) ? host::Button::Right : host::Button::Middle);
+            pointer(down ? T::MouseDown : T::MouseUp,
+                    draw(5) ? host::Button::Right : host::Button::Middle);
         } else if (r < 580) {
             a.kind = Action::ShiftRelease;
             if (!shift_)
@@ -548,13 +576,19 @@ private:
         } else if (r < 770) {
             a.kind = Action::Key;
             const int k = draw(15);
-            const Key pressed = k < 2 ? Key::F2 : k < 4 ? Key::F3 : k < 6 ? Key::F4 : k < 9 ? Key::Enter : k < 11 ? Key::Escape : other_key();
+            const Key pressed = k < 2    ? Key::F2
+                                : k < 4  ? Key::F3
+                                : k < 6  ? Key::F4
+                                : k < 9  ? Key::Enter
+                                : k < 11 ? Key::Escape
+                                         : other_key();
             tap(pressed);
             a.a = static_cast<std::uint64_t>(pressed);
         } else if (r < 780) {
             // A key held long enough to repeat.
             a.kind = Action::HeldKey;
-            static constexpr Key held[] = {Key::F2, Key::F3, Key::F4, Key::Enter, Key::Escape, Key::Left, Key::Right, Key::PageDown};
+            static constexpr Key held[] = {Key::F2,     Key::F3,   Key::F4,    Key::Enter,
+                                           Key::Escape, Key::Left, Key::Right, Key::PageDown};
             const Key k = held[draw(static_cast<int>(std::size(held)))];
             key(k, T::KeyDown);
             for (int i = draw(12); i > 0; --i)
@@ -602,15 +636,15 @@ private:
     HWND dialog_ = nullptr;
     std::array<HWND, 3> bars_{};
     std::vector<HWND> stale_;
-    int plan_ = -1, plan_points_ = 0, plan_stray_ = 0; // a polygons-and-Play plan: its step (-1: none)
-    int clicks_left_ = 0, click_stray_ = 0;            // a run of clicks
+    int plan_ = -1, plan_points_ = 0,
+        plan_stray_ = 0;                    // a polygons-and-Play plan: its step (-1: none)
+    int clicks_left_ = 0, click_stray_ = 0; // a run of clicks
     std::array<Action, 24> recent_{};
     std::size_t recent_next_ = 0;
 };
 
 // Bytes the program holds on the heap now.
-std::size_t heap_in_use()
-{
+std::size_t heap_in_use() {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
 #else
@@ -618,21 +652,22 @@ std::size_t heap_in_use()
 #endif
 }
 
-int live_dcs()
-{
+int live_dcs() {
     int n = 0;
     for (const win::detail::DcSlot& s : win::detail::dc_slots)
         n += s.handle != win::detail::kNoHandle;
     return n;
 }
 
-std::uint32_t composed(int r, int g, int b)
-{
-    return (static_cast<std::uint32_t>(r - 1) & 0xFF) | (static_cast<std::uint32_t>(g - 1) & 0xFF) << 8 |
+std::uint32_t composed(int r, int g, int b) {
+    return (static_cast<std::uint32_t>(r - 1) & 0xFF) |
+           (static_cast<std::uint32_t>(g - 1) & 0xFF) << 8 |
            (static_cast<std::uint32_t>(b - 1) & 0xFF) << 16;
 }
 
-bool in16(std::int32_t v) { return v >= 0 && v <= 0xFFFF; }
+bool in16(std::int32_t v) {
+    return v >= 0 && v <= 0xFFFF;
+}
 
 // What the run has seen so far, and what it checks against.
 struct Soak {
@@ -659,8 +694,7 @@ struct Soak {
     std::string heap_report;
 } soak;
 
-std::string broken_invariant()
-{
+std::string broken_invariant() {
     if (fpol.n < 0 || fpol.n > 149 || epol.n < 0 || epol.n > 149)
         return "polygon sizes " + std::to_string(fpol.n) + " and " + std::to_string(epol.n);
     if (epol.n > soak.last_epol_n && epol.n > fpol.n)
@@ -671,8 +705,9 @@ std::string broken_invariant()
     for (int k = 0; k < 2; ++k)
         for (int i = std::min(before[k], pols[k]->n); i < pols[k]->n; ++i)
             if (!in16(pols[k]->pnts[i].x) || !in16(pols[k]->pnts[i].y))
-                return "point " + std::to_string(i) + " of polygon " + std::to_string(k + 1) + " at " +
-                       std::to_string(pols[k]->pnts[i].x) + ", " + std::to_string(pols[k]->pnts[i].y);
+                return "point " + std::to_string(i) + " of polygon " + std::to_string(k + 1) +
+                       " at " + std::to_string(pols[k]->pnts[i].x) + ", " +
+                       std::to_string(pols[k]->pnts[i].y);
     if (fs < 0 || fs > 150)
         return "stage " + std::to_string(fs);
     if (which < NONE || which > E_POLYGON)
@@ -683,38 +718,41 @@ std::string broken_invariant()
         return "anchor at " + std::to_string(first.x) + ", " + std::to_string(first.y);
     for (int v : {dR, dG, dB})
         if (v < 1 || v > 256)
-            return "stored colour values " + std::to_string(dR) + ", " + std::to_string(dG) + ", " + std::to_string(dB);
+            return "stored colour values " + std::to_string(dR) + ", " + std::to_string(dG) + ", " +
+                   std::to_string(dB);
     const std::uint32_t want_dcol = soak.scroll_events ? composed(dR, dG, dB) : 0x646464u;
     if (dcol != want_dcol)
         return "dcol " + std::to_string(dcol) + ", from the bars " + std::to_string(want_dcol);
     if (col != soak.want_col)
-        return "col " + std::to_string(col) + " where " + std::to_string(soak.want_col) + " was left";
+        return "col " + std::to_string(col) + " where " + std::to_string(soak.want_col) +
+               " was left";
     if (ps1.hdc != soak.main_dc)
         return "the drawing target is no longer the main window's paint record";
     if (GetROP2(ps1.hdc) != R2_COPYPEN)
         return "the main window's DC left in mix mode " + std::to_string(GetROP2(ps1.hdc));
     if (const int dcs = live_dcs(); dcs != 1)
         return std::to_string(dcs) + " DCs live between messages";
-    if (hwndFindDialog && (!IsWindow(hwndFindDialog) || !win::user::is_descendant(hwndFindDialog, hwndGraphic)))
+    if (hwndFindDialog &&
+        (!IsWindow(hwndFindDialog) || !win::user::is_descendant(hwndFindDialog, hwndGraphic)))
         return "the colour dialog's handle names no child of the main window";
     if (!IsWindow(hwndGraphic))
         return "the main window is gone";
     return {};
 }
 
-void fail(const std::string& what)
-{
+void fail(const std::string& what) {
     soak.failed = true;
     std::string report = "after message " + std::to_string(soak.messages) + " (seed " +
                          std::to_string(env_number("SHAPELOOM_SOAK_SEED", kSeed)) + "): " + what +
                          "\nlast message " + std::to_string(soak.last.message) + " to " +
                          std::to_string(reinterpret_cast<UINT_PTR>(soak.last.hwnd)) + ", wParam " +
-                         std::to_string(soak.last.wParam) + ", lParam " + std::to_string(soak.last.lParam) +
-                         "\nthe latest inputs:";
+                         std::to_string(soak.last.wParam) + ", lParam " +
+                         std::to_string(soak.last.lParam) + "\nthe latest inputs:";
     for (const Action& a : soak.host->recent()) {
         char line[160];
-        std::snprintf(line, sizeof line, "\n  %.3f s %s at (%d, %d) %llu %llu", a.time / 1e6, kind_name(a.kind), a.x,
-                      a.y, static_cast<unsigned long long>(a.a), static_cast<unsigned long long>(a.b));
+        std::snprintf(line, sizeof line, "\n  %.3f s %s at (%d, %d) %llu %llu", a.time / 1e6,
+                      kind_name(a.kind), a.x, a.y, static_cast<unsigned long long>(a.a),
+                      static_cast<unsigned long long>(a.b));
         report += line;
     }
     ADD_FAILURE() << report;
@@ -722,8 +760,7 @@ void fail(const std::string& what)
 }
 
 // The state after a message, before the loop fetches the next one.
-void check()
-{
+void check() {
     if (!soak.started) {
         soak.started = true;
         soak.main_dc = ps1.hdc;
@@ -780,8 +817,7 @@ void check()
 }
 
 // A message the loop is about to handle.
-void seen(MSG& m)
-{
+void seen(MSG& m) {
     ++soak.messages;
     if (m.hwnd == hwndGraphic && m.message == WM_COMMAND && m.wParam == 9) {
         ++soak.plays;
@@ -804,8 +840,8 @@ void seen(MSG& m)
 
 } // namespace
 
-extern "C" BOOL WINAPI __wrap_GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
-{
+extern "C" BOOL WINAPI __wrap_GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin,
+                                          UINT wMsgFilterMax) {
     if (soak.host)
         check();
     const BOOL more = __real_GetMessageA(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax);
@@ -816,8 +852,7 @@ extern "C" BOOL WINAPI __wrap_GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilte
 
 // The colour dialog shows the stored value on its bar as each scroll event begins: once a
 // bar's range is set, that value lies within 1 to 256.
-extern "C" int WINAPI __wrap_SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw)
-{
+extern "C" int WINAPI __wrap_SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw) {
     if (soak.host && !soak.failed) {
         ++soak.scroll_events;
         if (nPos < 1 || nPos > 256)
@@ -829,12 +864,12 @@ extern "C" int WINAPI __wrap_SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bR
 
 namespace {
 
-TEST(ShapeloomSoak, InvariantsHoldAndTheHeapStaysFlat)
-{
+TEST(ShapeloomSoak, InvariantsHoldAndTheHeapStaysFlat) {
     const auto seed = static_cast<std::uint32_t>(env_number("SHAPELOOM_SOAK_SEED", kSeed));
     soak.limit = env_number("SHAPELOOM_SOAK_MESSAGES", kMessages);
     soak.warm_up = soak.limit / 4;
-    auto owned = std::make_unique<RandomUserHost>(seed, 4 * soak.limit); // about 2 messages an input
+    auto owned =
+        std::make_unique<RandomUserHost>(seed, 4 * soak.limit); // about 2 messages an input
     RandomUserHost& h = *owned;
     host::install(std::move(owned));
     soak.host = &h;
@@ -866,12 +901,16 @@ TEST(ShapeloomSoak, InvariantsHoldAndTheHeapStaysFlat)
         EXPECT_TRUE(soak.channel_at_end[0]);
         EXPECT_TRUE(soak.channel_at_end[1]);
     }
-    std::printf("%ld messages from %ld inputs in %.0f s of use: %ld Play (%ld morphs), polygons of up to %d and %d "
-                "points (%ld and %ld times full), %ld dialogs, %ld scroll events, Exit from the menu held back %ld "
-                "times, %ld pointer positions far outside, %ld frames rendered, heap %zu after warm-up, peak %zu\n",
-                soak.messages, h.actions, h.now() / 1e6, soak.plays, soak.morphs, soak.max_n[0], soak.max_n[1],
-                soak.polygon_full[0], soak.polygon_full[1], soak.dialogs_opened, soak.scroll_events,
-                soak.exits_from_menu, soak.far_cursor, soak.renders, soak.baseline, soak.peak);
+    std::printf("%ld messages from %ld inputs in %.0f s of use: %ld Play (%ld morphs), polygons of "
+                "up to %d and %d "
+                "points (%ld and %ld times full), %ld dialogs, %ld scroll events, Exit from the "
+                "menu held back %ld "
+                "times, %ld pointer positions far outside, %ld frames rendered, heap %zu after "
+                "warm-up, peak %zu\n",
+                soak.messages, h.actions, h.now() / 1e6, soak.plays, soak.morphs, soak.max_n[0],
+                soak.max_n[1], soak.polygon_full[0], soak.polygon_full[1], soak.dialogs_opened,
+                soak.scroll_events, soak.exits_from_menu, soak.far_cursor, soak.renders,
+                soak.baseline, soak.peak);
 }
 
 } // namespace

@@ -65,9 +65,10 @@ public:
             held_arrows_.push_back({hold[0], hold[1]});
         }
         // Keys the game has no entry for: they still make the gun step run.
-        for (const char* k : {"a", "Z", "7", "Space", "Enter", "Tab", "Backspace", "F1", "F12",
-                              "KP4", "KP6", "KP8", "KP2", "Home", "End", "Shift+Left", "Alt+Right",
-                              "Alt+X", "Ctrl+A", "Ctrl+F5", "Shift", "Alt"})
+        for (const char* k :
+             {"a",         "Z",     "7",      "Space",   "Enter", "Tab",  "Backspace", "F1",
+              "F12",       "KP4",   "KP6",    "KP8",     "KP2",   "Home", "End",       "Shift+Left",
+              "Alt+Right", "Alt+X", "Ctrl+A", "Ctrl+F5", "Shift", "Alt"})
             others_.push_back(script_events(std::string("key ") + k)[0]);
         others_.push_back(script_events("type \xC3\xA9")[0]); // a character with no key: 0x0082
         auto ctrl = script_events("hold Ctrl\nrelease Ctrl");
@@ -233,8 +234,8 @@ TEST(SkyrookSoak, InvariantsHoldAndTheHeapStaysFlat) {
                 baseline = std::max(baseline, now);
             } else {
                 peak = std::max(peak, now);
-                ASSERT_LE(now, baseline + kSlack) << "the heap grew by " << now - baseline
-                                                  << " bytes by pass " << pass;
+                ASSERT_LE(now, baseline + kSlack)
+                    << "the heap grew by " << now - baseline << " bytes by pass " << pass;
             }
         }
     }
@@ -255,8 +256,7 @@ TEST(SkyrookSoak, InvariantsHoldAndTheHeapStaysFlat) {
     EXPECT_GT(h.tones, 0);
     std::printf("%ld passes: %zu key codes, %ld shots, %ld aircraft destroyed, score %d, "
                 "%ld passes at the left limit and %ld at the right, %.0f s of play\n",
-                kPasses, keys_read.size(), shots, kills, score, at_left, at_right,
-                h.now() / 1e6);
+                kPasses, keys_read.size(), shots, kills, score, at_left, at_right, h.now() / 1e6);
 }
 
 } // namespace

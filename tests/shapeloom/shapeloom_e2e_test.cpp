@@ -26,8 +26,7 @@ constexpr std::uint32_t kStartColour = 0x646464; // dcol at start-up, COLORREF
 
 using Image = Screenshot;
 
-Image shot_file(const fs::path& path)
-{
+Image shot_file(const fs::path& path) {
     std::string error;
     auto read = read_png(path.string(), error);
     if (!read) {
@@ -40,10 +39,10 @@ Image shot_file(const fs::path& path)
 // A run of the program in a directory of its own: the script, its shots, the exit status.
 class Playback {
 public:
-    explicit Playback(const std::string& script)
-    {
+    explicit Playback(const std::string& script) {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("shapeloom_e2e_" + std::to_string(::getpid())) / info->name();
+        dir_ = fs::temp_directory_path() / ("shapeloom_e2e_" + std::to_string(::getpid())) /
+               info->name();
         status_ = run_script_text(SHAPELOOM_BIN, script, dir_);
     }
     ~Playback() { fs::remove_all(dir_); }
@@ -61,7 +60,9 @@ private:
 // the program's primitives, through the same ps1 and col they use in the program.
 class Expected {
 public:
-    Expected() : surface_(kWidth, kHeight, 0), dc_(surface_, {0, 0, kWidth, kHeight}) { ps1.hdc = dc_.handle(); }
+    Expected() : surface_(kWidth, kHeight, 0), dc_(surface_, {0, 0, kWidth, kHeight}) {
+        ps1.hdc = dc_.handle();
+    }
     void colour(std::uint32_t c) { col = c; }
     void xor_mode() { SetROP2(ps1.hdc, R2_XORPEN); }
     void copy_mode() { SetROP2(ps1.hdc, R2_COPYPEN); }
@@ -74,8 +75,7 @@ private:
 
 // Compares the shot with the expected surface within [x0, x1) x [y0, y1) (default: all),
 // reporting the first differences.
-void expect_screen(const Image& shot, const Expected& want, RECT area = {0, 0, kWidth, kHeight})
-{
+void expect_screen(const Image& shot, const Expected& want, RECT area = {0, 0, kWidth, kHeight}) {
     ASSERT_EQ(shot.width, kWidth);
     ASSERT_EQ(shot.height, kHeight);
     int bad = 0;
@@ -83,22 +83,24 @@ void expect_screen(const Image& shot, const Expected& want, RECT area = {0, 0, k
         for (int x = area.left; x < area.right; ++x) {
             const std::uint32_t got = shot.at(x, y), exp = want.surface().at(x, y);
             if (got != exp && ++bad <= 5)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << got << ", expected " << exp;
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << got
+                              << ", expected " << exp;
         }
     EXPECT_EQ(bad, 0) << "pixels differ";
 }
 
-std::string click(int x, int y)
-{
+std::string click(int x, int y) {
     return "move " + std::to_string(x) + " " + std::to_string(y) + "\npress left\nrelease left\n";
 }
 
-TEST(Shapes, CircleEllipseAndLineByPressMoveRelease)
-{
+TEST(Shapes, CircleEllipseAndLineByPressMoveRelease) {
     // Each drag passes an intermediate position, whose rubber band must leave no trace.
-    Playback run("key F3\nmove 200 150\npress left\nmove 215 170\nmove 230 190\nrelease left\nshot circle.png\n"
-            "key F4\nmove 400 200\npress left\nmove 410 260\nmove 430 240\nrelease left\nshot ellipse.png\n"
-            "key F2\nmove 100 300\npress left\nmove 180 320\nmove 160 380\nrelease left\nshot line.png\n");
+    Playback run("key F3\nmove 200 150\npress left\nmove 215 170\nmove 230 190\nrelease left\nshot "
+                 "circle.png\n"
+                 "key F4\nmove 400 200\npress left\nmove 410 260\nmove 430 240\nrelease left\nshot "
+                 "ellipse.png\n"
+                 "key F2\nmove 100 300\npress left\nmove 180 320\nmove 160 380\nrelease left\nshot "
+                 "line.png\n");
     ASSERT_EQ(run.status(), 0) << run.output();
     Expected want;
     want.colour(kStartColour);
@@ -110,17 +112,17 @@ TEST(Shapes, CircleEllipseAndLineByPressMoveRelease)
     expect_screen(run.shot("line.png"), want);
 }
 
-TEST(Shapes, ShiftHeldAtReleaseCancels)
-{
-    Playback run("key F3\nmove 100 100\npress left\nmove 130 140\nhold Shift\nrelease left\nrelease Shift\n"
-            "move 200 200\nshot cancelled.png\n");
+TEST(Shapes, ShiftHeldAtReleaseCancels) {
+    Playback run(
+        "key F3\nmove 100 100\npress left\nmove 130 140\nhold Shift\nrelease left\nrelease Shift\n"
+        "move 200 200\nshot cancelled.png\n");
     ASSERT_EQ(run.status(), 0) << run.output();
     expect_screen(run.shot("cancelled.png"), Expected{});
 }
 
-TEST(Shapes, EnterMoveEnterDrawsWithoutTheButton)
-{
-    Playback run("key F2\nmove 50 50\nkey Enter\nmove 90 70\nmove 120 90\nkey Enter\nshot line.png\n");
+TEST(Shapes, EnterMoveEnterDrawsWithoutTheButton) {
+    Playback run(
+        "key F2\nmove 50 50\nkey Enter\nmove 90 70\nmove 120 90\nkey Enter\nshot line.png\n");
     ASSERT_EQ(run.status(), 0) << run.output();
     Expected want;
     want.colour(kStartColour);
@@ -129,8 +131,7 @@ TEST(Shapes, EnterMoveEnterDrawsWithoutTheButton)
 }
 
 // Draws polygon points as the program's outline does: once, in exclusive-or mode.
-void xor_polygon(Expected& want, std::initializer_list<Epoint> pts, std::uint32_t c)
-{
+void xor_polygon(Expected& want, std::initializer_list<Epoint> pts, std::uint32_t c) {
     Epolygon p(static_cast<int>(pts.size()));
     int i = 0;
     for (const Epoint& e : pts)
@@ -141,19 +142,17 @@ void xor_polygon(Expected& want, std::initializer_list<Epoint> pts, std::uint32_
     want.copy_mode();
 }
 
-TEST(Polygons, ThreeClicksInFirstPolygonModeShowATriangle)
-{
+TEST(Polygons, ThreeClicksInFirstPolygonModeShowATriangle) {
     // 1st Polygon chosen with the mouse from the menu bar: Draw, then its fifth row.
-    Playback run("move 20 -10\npress left\nrelease left\nmove 40 87\npress left\nrelease left\n" + click(100, 100) +
-            click(200, 110) + click(150, 220) + "shot triangle.png\n");
+    Playback run("move 20 -10\npress left\nrelease left\nmove 40 87\npress left\nrelease left\n" +
+                 click(100, 100) + click(200, 110) + click(150, 220) + "shot triangle.png\n");
     ASSERT_EQ(run.status(), 0) << run.output();
     Expected want;
     xor_polygon(want, {{100, 100}, {200, 110}, {150, 220}}, kStartColour);
     expect_screen(run.shot("triangle.png"), want);
 }
 
-TEST(Polygons, TheHundredFiftiethAndLaterClicksAddNoPoint)
-{
+TEST(Polygons, TheHundredFiftiethAndLaterClicksAddNoPoint) {
     // 152 clicks on a spiral: only the first 149 become points.
     std::vector<Epoint> pts;
     std::string clicks;
@@ -174,16 +173,17 @@ TEST(Polygons, TheHundredFiftiethAndLaterClicksAddNoPoint)
     expect_screen(run.shot("polygon.png"), want);
 }
 
-TEST(Polygons, PlayMorphsTheFirstOntoTheSecondAndAlternates)
-{
+TEST(Polygons, PlayMorphsTheFirstOntoTheSecondAndAlternates) {
     const std::string first = click(100, 100) + click(200, 100) + click(150, 200);
     const std::string second = click(400, 300) + click(500, 320) + click(450, 400);
     // Keyboard access: Alt+D opens Draw, the digit chooses the item; the right button ends
     // each entry so that Play is enabled again. Play shares its mnemonic with Ellipse: the
     // first P highlights Ellipse, the second Play, and Enter chooses it.
-    Playback run("key Alt+D\nkey 1\n" + first + "press right\nrelease right\nkey Alt+D\nkey 2\n" + second +
-            "press right\nrelease right\nshot both.png\nkey Alt+D\nkey P\nkey P\nkey Enter\nwait 2000\nshot after1.png\n"
-            "key Alt+D\nkey P\nkey P\nkey Enter\nwait 2000\nshot after2.png\n");
+    Playback run("key Alt+D\nkey 1\n" + first + "press right\nrelease right\nkey Alt+D\nkey 2\n" +
+                 second +
+                 "press right\nrelease right\nshot both.png\nkey Alt+D\nkey P\nkey P\nkey "
+                 "Enter\nwait 2000\nshot after1.png\n"
+                 "key Alt+D\nkey P\nkey P\nkey Enter\nwait 2000\nshot after2.png\n");
     ASSERT_EQ(run.status(), 0) << run.output();
     Expected want;
     xor_polygon(want, {{100, 100}, {200, 100}, {150, 200}}, kStartColour);
@@ -193,13 +193,12 @@ TEST(Polygons, PlayMorphsTheFirstOntoTheSecondAndAlternates)
     expect_screen(run.shot("after2.png"), want);
 }
 
-TEST(ColourDialog, RedRightArrowThenAShapeInTheNewColour)
-{
+TEST(ColourDialog, RedRightArrowThenAShapeInTheNewColour) {
     // The red bar's right arrow: the dialog's client area starts at (53, 82) in the main
     // window, the bar at (64, 4) in it, 214 x 26 with 26-pixel arrows.
     Playback run("key Alt+O\nkey C\n" + click(53 + 64 + 214 - 13, 82 + 4 + 13) +
-            "shot dialog.png\nkey Esc\n" + click(600, 20) +
-            "key F3\nmove 300 250\npress left\nmove 330 290\nrelease left\nshot circle.png\n");
+                 "shot dialog.png\nkey Esc\n" + click(600, 20) +
+                 "key F3\nmove 300 250\npress left\nmove 330 290\nrelease left\nshot circle.png\n");
     ASSERT_EQ(run.status(), 0) << run.output();
     // One click: line right, then end of scroll, leaves the red value at 102, channel 101.
     const std::uint32_t red102 = 101 + 256 * 99 + 65536 * 99;
@@ -207,21 +206,23 @@ TEST(ColourDialog, RedRightArrowThenAShapeInTheNewColour)
     ASSERT_EQ(dialog.width, kWidth);
     for (int y = 4; y <= 23; ++y)
         for (int x = 240; x <= 260; ++x)
-            ASSERT_EQ(dialog.at(53 + x, 82 + y), win::to_pixel(red102)) << "swatch pixel " << x << ", " << y;
+            ASSERT_EQ(dialog.at(53 + x, 82 + y), win::to_pixel(red102))
+                << "swatch pixel " << x << ", " << y;
     Expected want;
     want.colour(red102);
     drawcircle(300, 250, 50);
-    expect_screen(run.shot("circle.png"), want); // Escape closed the dialog: its area is black again
+    expect_screen(run.shot("circle.png"),
+                  want); // Escape closed the dialog: its area is black again
 }
 
-TEST(ColourDialog, MovingItRepaintsTheUncoveredAreaWithTheBackgroundOnly)
-{
+TEST(ColourDialog, MovingItRepaintsTheUncoveredAreaWithTheBackgroundOnly) {
     // A circle under the dialog and a line beside it; the dialog dragged by its caption from
     // (50, 60) to (350, 290): where it was, only black remains.
-    Playback run("key F3\nmove 200 150\npress left\nmove 230 190\nrelease left\n"
-                 "key F2\nmove 400 50\npress left\nmove 600 100\nrelease left\n"
-                 "key Alt+O\nkey C\nmove 100 70\npress left\nmove 250 180\nmove 400 300\nrelease left\n"
-                 "shot moved.png\n");
+    Playback run(
+        "key F3\nmove 200 150\npress left\nmove 230 190\nrelease left\n"
+        "key F2\nmove 400 50\npress left\nmove 600 100\nrelease left\n"
+        "key Alt+O\nkey C\nmove 100 70\npress left\nmove 250 180\nmove 400 300\nrelease left\n"
+        "shot moved.png\n");
     ASSERT_EQ(run.status(), 0) << run.output();
     Expected want;
     want.colour(kStartColour);
@@ -232,17 +233,16 @@ TEST(ColourDialog, MovingItRepaintsTheUncoveredAreaWithTheBackgroundOnly)
     EXPECT_EQ(shot.at(353 + 30, 312 + 40), 0xC0C0C0u) << "the dialog's face at its new place";
 }
 
-TEST(Program, ExitThroughTheMenuEndsWithStatusZero)
-{
+TEST(Program, ExitThroughTheMenuEndsWithStatusZero) {
     Playback run("key Alt+D\nkey E\nwait 100\n");
     EXPECT_EQ(run.status(), 0) << run.output();
     EXPECT_EQ(run.output().find("ended before"), std::string::npos) << run.output();
 }
 
-TEST(Program, WithoutAScreenItEndsWithStatusOne)
-{
-    const std::string cmd = "env -u RETRO_PLAYBACK -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 '" SHAPELOOM_BIN
-                            "' >/dev/null 2>&1";
+TEST(Program, WithoutAScreenItEndsWithStatusOne) {
+    const std::string cmd =
+        "env -u RETRO_PLAYBACK -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 '" SHAPELOOM_BIN
+        "' >/dev/null 2>&1";
     const int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 1);

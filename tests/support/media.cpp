@@ -26,7 +26,8 @@ std::optional<Screenshot> read_png(const std::string& path, std::string& error) 
     shot.height = static_cast<int>(image.height);
     shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
     for (size_t i = 0; i < shot.pixels.size(); i++)
-        shot.pixels[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+        shot.pixels[i] =
+            uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
     return shot;
 }
 

@@ -14,8 +14,7 @@ namespace {
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
-TEST(Colour, RgbMacrosAndPixelLayout)
-{
+TEST(Colour, RgbMacrosAndPixelLayout) {
     const COLORREF c = RGB(0x12, 0x34, 0x56);
     EXPECT_EQ(c, 0x563412u);
     EXPECT_EQ(GetRValue(c), 0x12);
@@ -26,8 +25,7 @@ TEST(Colour, RgbMacrosAndPixelLayout)
     EXPECT_EQ(win::to_pixel(0xFF000000u | c), 0x123456u);
 }
 
-TEST(SetPixel, CopyModeWritesTheColourAndReturnsIt)
-{
+TEST(SetPixel, CopyModeWritesTheColourAndReturnsIt) {
     win::Surface s(4, 3, 0x010203);
     win::Dc dc(s, {0, 0, 4, 3});
     EXPECT_EQ(GetROP2(dc.handle()), R2_COPYPEN);
@@ -37,8 +35,7 @@ TEST(SetPixel, CopyModeWritesTheColourAndReturnsIt)
     EXPECT_EQ(s.at(1, 1), 0x010203u);
 }
 
-TEST(SetPixel, XorModeCombinesWithTheOldPixelAndTwiceRestoresIt)
-{
+TEST(SetPixel, XorModeCombinesWithTheOldPixelAndTwiceRestoresIt) {
     win::Surface s(2, 2, 0x00FF00);
     win::Dc dc(s, {0, 0, 2, 2});
     EXPECT_EQ(SetROP2(dc.handle(), R2_XORPEN), R2_COPYPEN);
@@ -50,8 +47,7 @@ TEST(SetPixel, XorModeCombinesWithTheOldPixelAndTwiceRestoresIt)
     EXPECT_EQ(SetROP2(dc.handle(), R2_COPYPEN), R2_XORPEN);
 }
 
-TEST(SetROP2, RefusesOtherModes)
-{
+TEST(SetROP2, RefusesOtherModes) {
     win::Surface s(1, 1);
     win::Dc dc(s, {0, 0, 1, 1});
     EXPECT_EQ(SetROP2(dc.handle(), 6), 0);
@@ -59,15 +55,24 @@ TEST(SetROP2, RefusesOtherModes)
     EXPECT_EQ(GetROP2(dc.handle()), R2_COPYPEN);
 }
 
-TEST(SetPixel, PointsOutsideTheAreaOrSurfaceAreDiscarded)
-{
+TEST(SetPixel, PointsOutsideTheAreaOrSurfaceAreDiscarded) {
     win::Surface s(5, 5, 0);
     win::Dc dc(s, {1, 1, 3, 9}); // 2 wide, reaches below the surface
-    struct Case { int x, y; bool inside; };
-    for (const Case c : std::vector<Case>{{0, 0, true}, {1, 3, true}, {-1, 0, false}, {2, 0, false},
-                                          {0, -1, false}, {0, 4, false}, {0, 7, false},
-                                          {INT_MAX, 0, false}, {INT_MIN, INT_MIN, false}}) {
-        EXPECT_EQ(SetPixel(dc.handle(), c.x, c.y, kRed) != CLR_INVALID, c.inside) << c.x << "," << c.y;
+    struct Case {
+        int x, y;
+        bool inside;
+    };
+    for (const Case c : std::vector<Case>{{0, 0, true},
+                                          {1, 3, true},
+                                          {-1, 0, false},
+                                          {2, 0, false},
+                                          {0, -1, false},
+                                          {0, 4, false},
+                                          {0, 7, false},
+                                          {INT_MAX, 0, false},
+                                          {INT_MIN, INT_MIN, false}}) {
+        EXPECT_EQ(SetPixel(dc.handle(), c.x, c.y, kRed) != CLR_INVALID, c.inside)
+            << c.x << "," << c.y;
         EXPECT_EQ(GetPixel(dc.handle(), c.x, c.y) != CLR_INVALID, c.inside) << c.x << "," << c.y;
     }
     int written = 0;
@@ -78,8 +83,7 @@ TEST(SetPixel, PointsOutsideTheAreaOrSurfaceAreDiscarded)
     EXPECT_EQ(s.at(2, 4), 0xFF0000u);
 }
 
-TEST(Dc, AreaAtAnOffsetMapsTheDcOrigin)
-{
+TEST(Dc, AreaAtAnOffsetMapsTheDcOrigin) {
     win::Surface s(10, 10, 0);
     win::Dc parent(s, {0, 0, 10, 10});
     win::Dc child(s, {-2, 3, 6, 8}); // partly left of the surface
@@ -91,8 +95,7 @@ TEST(Dc, AreaAtAnOffsetMapsTheDcOrigin)
     EXPECT_EQ(GetROP2(parent.handle()), R2_COPYPEN);
 }
 
-TEST(Dc, InvertedClipDrawsNothing)
-{
+TEST(Dc, InvertedClipDrawsNothing) {
     win::Surface s(4, 4);
     win::Dc dc(s, {0, 0, 4, 4});
     win::find_dc(dc.handle())->clip = {3, 3, 1, 1}; // as an empty intersection may leave it
@@ -101,8 +104,7 @@ TEST(Dc, InvertedClipDrawsNothing)
             EXPECT_EQ(SetPixel(dc.handle(), x, y, kRed), CLR_INVALID);
 }
 
-TEST(Dc, InvalidHandlesFailEveryCall)
-{
+TEST(Dc, InvalidHandlesFailEveryCall) {
     win::Surface s(2, 2);
     HDC stale;
     {
@@ -120,8 +122,7 @@ TEST(Dc, InvalidHandlesFailEveryCall)
     EXPECT_EQ(GetROP2(reused.handle()), R2_COPYPEN);
 }
 
-TEST(Dc, MovedDcKeepsItsHandleAndTheTableRunsOutCleanly)
-{
+TEST(Dc, MovedDcKeepsItsHandleAndTheTableRunsOutCleanly) {
     win::Surface s(1, 1);
     std::vector<win::Dc> dcs;
     for (int i = 0; i < win::kMaxDcs + 3; ++i)
@@ -140,8 +141,7 @@ TEST(Dc, MovedDcKeepsItsHandleAndTheTableRunsOutCleanly)
     EXPECT_NE(again.handle(), nullptr);
 }
 
-TEST(Dc, DestroyedSurfaceDetachesItsDcs)
-{
+TEST(Dc, DestroyedSurfaceDetachesItsDcs) {
     win::Dc dc;
     {
         win::Surface s(2, 2);
@@ -153,8 +153,7 @@ TEST(Dc, DestroyedSurfaceDetachesItsDcs)
     EXPECT_EQ(GetROP2(dc.handle()), R2_COPYPEN); // the DC itself lives on until released
 }
 
-TEST(Dc, FollowsItsSurfaceThroughResizes)
-{
+TEST(Dc, FollowsItsSurfaceThroughResizes) {
     win::Surface s(4, 4);
     win::Dc dc(s, {1, 1, 6, 6});
     EXPECT_EQ(SetPixel(dc.handle(), 2, 2, kRed), kRed);
@@ -167,8 +166,7 @@ TEST(Dc, FollowsItsSurfaceThroughResizes)
     EXPECT_EQ(s.at(5, 5), 0xFF0000u);
 }
 
-TEST(Surface, ResizeKeepsSharedPixelsAndPlotReportsDamage)
-{
+TEST(Surface, ResizeKeepsSharedPixelsAndPlotReportsDamage) {
     win::Surface s(3, 2, 7);
     EXPECT_FALSE(s.take_damage());
     EXPECT_TRUE(s.plot(2, 1, 9, win::Mix::Copy));
@@ -188,8 +186,7 @@ TEST(Surface, ResizeKeepsSharedPixelsAndPlotReportsDamage)
     EXPECT_FALSE(empty.plot(0, 0, 1, win::Mix::Copy));
 }
 
-TEST(Sleep, GoesThroughTheHook)
-{
+TEST(Sleep, GoesThroughTheHook) {
     std::vector<DWORD> slept;
     win::set_sleep_hook([&](DWORD ms) { slept.push_back(ms); });
     Sleep(30);

@@ -12,7 +12,9 @@ namespace {
 
 using win::menu::Tracker;
 
-HINSTANCE instance() { return reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(0x400000)); }
+HINSTANCE instance() {
+    return reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(0x400000));
+}
 
 // Menu 1 of shapeloom.rc: Draw (Line 1, Circle 2, Ellipse 3, -, 1st Polygon 4, 2nd Polygon 5,
 // Play 9, -, Exit 6), Option (Color 101), Help (Help 8).
@@ -23,8 +25,7 @@ protected:
     HMENU menu = nullptr;
 };
 
-TEST_F(Menu1, ItemStatesByCommand)
-{
+TEST_F(Menu1, ItemStatesByCommand) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(GetMenuState(menu, 9, MF_BYCOMMAND), 0u); // nothing starts checked or grayed
     EXPECT_EQ(CheckMenuItem(menu, 2, MF_CHECKED), MF_UNCHECKED);
@@ -44,8 +45,7 @@ struct KeyCase {
     bool still_active = false;
 };
 
-TEST_F(Menu1, KeyboardAccess)
-{
+TEST_F(Menu1, KeyboardAccess) {
     const KeyCase cases[] = {
         {"Alt, Down opens Draw on Line", 0, {VK_DOWN, VK_RETURN}, 1},
         {"Down skips the separator", 0, {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, 4},
@@ -75,8 +75,7 @@ TEST_F(Menu1, KeyboardAccess)
     EXPECT_FALSE(t.begin_keys(menu, 692, 'z')) << "Alt+Z opens nothing";
 }
 
-TEST_F(Menu1, GrayedItemsAreShownButNotChosen)
-{
+TEST_F(Menu1, GrayedItemsAreShownButNotChosen) {
     EnableMenuItem(menu, 6, MF_GRAYED);
     EnableMenuItem(menu, 1, MF_GRAYED);
     Tracker t;
@@ -89,8 +88,7 @@ TEST_F(Menu1, GrayedItemsAreShownButNotChosen)
     EXPECT_EQ(t.key(VK_RETURN), std::optional<UINT>(2));
 }
 
-TEST_F(Menu1, MouseAccess)
-{
+TEST_F(Menu1, MouseAccess) {
     // Bar items: Draw 0..47, Option 48..111, Help 112..159, 19 pixels tall. The Draw popup
     // drops at (0, 19): items 19 pixels tall from y 22, separators 9.
     Tracker t;
@@ -121,8 +119,7 @@ TEST_F(Menu1, MouseAccess)
     EXPECT_FALSE(t.begin_mouse(menu, 692, 300)) << "the bar right of Help is empty";
 }
 
-TEST_F(Menu1, PopupLayout)
-{
+TEST_F(Menu1, PopupLayout) {
     const win::menu::Menu* bar = win::menu::find(menu);
     ASSERT_NE(bar, nullptr);
     const auto draw = win::menu::popup_layout(*win::menu::find(bar->items[0].popup));

@@ -11,16 +11,14 @@ namespace {
 
 using namespace win::res;
 
-const Entry& entry(WORD type, LPCSTR name)
-{
+const Entry& entry(WORD type, LPCSTR name) {
     const Entry* e = find(type, from_name(name));
     if (!e)
         throw std::runtime_error("missing resource");
     return *e;
 }
 
-TEST(Resources, NamesAsProgramsPassThem)
-{
+TEST(Resources, NamesAsProgramsPassThem) {
     EXPECT_TRUE(same(from_name("#1"), from_name(MAKEINTRESOURCEA(1))));
     EXPECT_TRUE(same(from_name("hand"), from_name("HAND")));
     EXPECT_FALSE(same(from_name("#1x"), from_name(MAKEINTRESOURCEA(1))));
@@ -29,8 +27,7 @@ TEST(Resources, NamesAsProgramsPassThem)
     EXPECT_EQ(find(kDialog, from_name(MAKEINTRESOURCEA(12))), nullptr);
 }
 
-TEST(Resources, Menu1)
-{
+TEST(Resources, Menu1) {
     std::string error;
     const auto m = parse_menu(entry(kMenu, "#1").data, error);
     ASSERT_TRUE(m) << error;
@@ -40,9 +37,10 @@ TEST(Resources, Menu1)
     EXPECT_EQ((*m)[2].text, "&Help");
     const auto& draw = (*m)[0].popup;
     ASSERT_EQ(draw.size(), 9u);
-    const std::pair<UINT, const char*> want[] = {{1, "&Line\tF2"}, {2, "&Circle\tF3"}, {3, "Elli&pse\tF4"},
-                                                 {0, ""}, {4, "&1st Polygon"}, {5, "&2nd Polygon"},
-                                                 {9, "&Play"}, {0, ""}, {6, "&Exit"}};
+    const std::pair<UINT, const char*> want[] = {
+        {1, "&Line\tF2"},    {2, "&Circle\tF3"},  {3, "Elli&pse\tF4"}, {0, ""},
+        {4, "&1st Polygon"}, {5, "&2nd Polygon"}, {9, "&Play"},        {0, ""},
+        {6, "&Exit"}};
     for (std::size_t i = 0; i < draw.size(); ++i) {
         EXPECT_EQ(draw[i].id, want[i].first) << i;
         EXPECT_EQ(draw[i].text, want[i].second) << i;
@@ -52,26 +50,27 @@ TEST(Resources, Menu1)
     EXPECT_EQ((*m)[2].popup.at(0).id, 8u);
 }
 
-TEST(Resources, Dialog11)
-{
+TEST(Resources, Dialog11) {
     std::string error;
     const auto d = parse_dialog(entry(kDialog, MAKEINTRESOURCEA(11)).data, error);
     ASSERT_TRUE(d) << error;
     EXPECT_EQ(d->caption, "COLOR SELECTING");
     EXPECT_EQ(d->font, "Helv");
     EXPECT_EQ(d->point_size, 8);
-    EXPECT_EQ(d->style, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU |
-                            DS_MODALFRAME | DS_SETFONT);
-    EXPECT_EQ(std::vector<short>({d->x, d->y, d->cx, d->cy}), std::vector<short>({25, 30, 149, 72}));
+    EXPECT_EQ(d->style, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION |
+                            WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
+    EXPECT_EQ(std::vector<short>({d->x, d->y, d->cx, d->cy}),
+              std::vector<short>({25, 30, 149, 72}));
     struct Want {
         int id;
         const char* cls;
         const char* text;
         short x, y, cx, cy;
     };
-    const Want want[] = {{107, "SCROLLBAR", "red", 32, 28, 107, 13}, {106, "SCROLLBAR", "red", 32, 2, 107, 13},
-                         {108, "SCROLLBAR", "red", 32, 53, 107, 13}, {-1, "STATIC", "GREEN", 1, 31, 25, 8},
-                         {-1, "STATIC", "RED", 2, 5, 23, 8},        {-1, "STATIC", "BLUE", 2, 58, 23, 8}};
+    const Want want[] = {
+        {107, "SCROLLBAR", "red", 32, 28, 107, 13}, {106, "SCROLLBAR", "red", 32, 2, 107, 13},
+        {108, "SCROLLBAR", "red", 32, 53, 107, 13}, {-1, "STATIC", "GREEN", 1, 31, 25, 8},
+        {-1, "STATIC", "RED", 2, 5, 23, 8},         {-1, "STATIC", "BLUE", 2, 58, 23, 8}};
     ASSERT_EQ(d->items.size(), std::size(want));
     for (std::size_t i = 0; i < d->items.size(); ++i) {
         const DialogItem& it = d->items[i];
@@ -86,8 +85,7 @@ TEST(Resources, Dialog11)
     EXPECT_EQ(d->items[3].style & (WS_GROUP | 0x3), WS_GROUP | SS_LEFT);
 }
 
-TEST(Resources, HandCursor)
-{
+TEST(Resources, HandCursor) {
     HCURSOR h = LoadCursorA(reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(0x400000)), "hand");
     ASSERT_NE(h, nullptr);
     std::string error;
@@ -106,7 +104,9 @@ TEST(Resources, HandCursor)
     EXPECT_EQ(c->height, 32);
     EXPECT_EQ(c->hot_x, 0);
     EXPECT_EQ(c->hot_y, 0);
-    auto bit = [&](const std::vector<std::uint8_t>& m, int x, int y) { return (m[y * 4 + x / 8] >> (7 - x % 8)) & 1; };
+    auto bit = [&](const std::vector<std::uint8_t>& m, int x, int y) {
+        return (m[y * 4 + x / 8] >> (7 - x % 8)) & 1;
+    };
     int min_x = 32, max_x = -1, max_y = -1;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
@@ -128,12 +128,13 @@ TEST(Resources, HandCursor)
     EXPECT_EQ(bit(c->xor_mask, 20, 20), 0);
 }
 
-TEST(Resources, DamagedImagesAreRefused)
-{
+TEST(Resources, DamagedImagesAreRefused) {
     std::string error;
-    const std::vector<std::uint8_t> good(entry(kMenu, "#1").data.begin(), entry(kMenu, "#1").data.end());
+    const std::vector<std::uint8_t> good(entry(kMenu, "#1").data.begin(),
+                                         entry(kMenu, "#1").data.end());
     // A .res entry whose data runs past the end.
-    std::vector<std::uint8_t> res = {0x40, 0, 0, 0, 0x20, 0, 0, 0, 0xFF, 0xFF, 4, 0, 0xFF, 0xFF, 1, 0};
+    std::vector<std::uint8_t> res = {0x40, 0,    0, 0, 0x20, 0,    0, 0,
+                                     0xFF, 0xFF, 4, 0, 0xFF, 0xFF, 1, 0};
     res.resize(32, 0);
     EXPECT_FALSE(parse(res, error));
     EXPECT_NE(error.find("past the end"), std::string::npos) << error;
@@ -158,14 +159,29 @@ TEST(Resources, DamagedImagesAreRefused)
 
     // A cursor group pointing at an image that is missing or not monochrome.
     const auto group = entry(kGroupCursor, "HAND").data;
-    EXPECT_FALSE(parse_cursor(group, [](WORD) { return std::optional<std::span<const std::uint8_t>>{}; }, error));
-    std::vector<std::uint8_t> image(find(kCursor, [] { Id i; i.number = 1; return i; }())->data.begin(),
-                                    find(kCursor, [] { Id i; i.number = 1; return i; }())->data.end());
+    EXPECT_FALSE(parse_cursor(
+        group, [](WORD) { return std::optional<std::span<const std::uint8_t>>{}; }, error));
+    std::vector<std::uint8_t> image(find(kCursor,
+                                         [] {
+                                             Id i;
+                                             i.number = 1;
+                                             return i;
+                                         }())
+                                        ->data.begin(),
+                                    find(kCursor,
+                                         [] {
+                                             Id i;
+                                             i.number = 1;
+                                             return i;
+                                         }())
+                                        ->data.end());
     image[4 + 14] = 4; // 4 bits per pixel
-    EXPECT_FALSE(parse_cursor(group, [&](WORD) { return std::optional<std::span<const std::uint8_t>>(image); }, error));
+    EXPECT_FALSE(parse_cursor(
+        group, [&](WORD) { return std::optional<std::span<const std::uint8_t>>(image); }, error));
     image[4 + 14] = 1;
     image.resize(100);
-    EXPECT_FALSE(parse_cursor(group, [&](WORD) { return std::optional<std::span<const std::uint8_t>>(image); }, error));
+    EXPECT_FALSE(parse_cursor(
+        group, [&](WORD) { return std::optional<std::span<const std::uint8_t>>(image); }, error));
 }
 
 } // namespace

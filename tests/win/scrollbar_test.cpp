@@ -25,8 +25,7 @@ struct Case {
     Requests want;
 };
 
-ScrollBar bar(int pos)
-{
+ScrollBar bar(int pos) {
     ScrollBar b;
     b.resize(214, 26, false);
     b.set_range(1, 256);
@@ -34,8 +33,7 @@ ScrollBar bar(int pos)
     return b;
 }
 
-TEST(ScrollBar, Geometry)
-{
+TEST(ScrollBar, Geometry) {
     const ScrollBar b = bar(100);
     const ScrollBar::Layout l = b.layout();
     EXPECT_EQ(l.arrow, 26);
@@ -47,33 +45,69 @@ TEST(ScrollBar, Geometry)
     EXPECT_EQ(bar(256).layout().thumb_begin, 188 - 26);
 }
 
-TEST(ScrollBar, InputSequencesToRequests)
-{
+TEST(ScrollBar, InputSequencesToRequests) {
     // With pos 100 the thumb covers x 78..103.
     const Case cases[] = {
-        {"right arrow click", 100, {{Step::Press, 200}, {Step::Release, 200}}, {{SB_LINERIGHT, 100}, {SB_ENDSCROLL, 100}}},
-        {"left arrow click", 100, {{Step::Press, 5}, {Step::Release, 5}}, {{SB_LINELEFT, 100}, {SB_ENDSCROLL, 100}}},
-        {"trough right of the thumb", 100, {{Step::Press, 150}, {Step::Release, 150}},
-         {{SB_PAGERIGHT, 100}, {SB_ENDSCROLL, 100}}},
-        {"trough left of the thumb", 100, {{Step::Press, 40}, {Step::Release, 40}},
-         {{SB_PAGELEFT, 100}, {SB_ENDSCROLL, 100}}},
-        {"thumb drag", 100,
-         {{Step::Press, 90}, {Step::Move, 100}, {Step::Move, 120}, {Step::Release, 120}},
-         {{SB_THUMBTRACK, 100}, {SB_THUMBTRACK, 117}, {SB_THUMBTRACK, 155}, {SB_THUMBPOSITION, 155}, {SB_ENDSCROLL, 100}}},
-        {"thumb dragged past the end", 100, {{Step::Press, 90}, {Step::Move, 400}, {Step::Release, 400}},
-         {{SB_THUMBTRACK, 100}, {SB_THUMBTRACK, 256}, {SB_THUMBPOSITION, 256}, {SB_ENDSCROLL, 100}}},
-        {"thumb pressed and released in place", 100, {{Step::Press, 90}, {Step::Release, 90}},
-         {{SB_THUMBTRACK, 100}, {SB_THUMBPOSITION, 100}, {SB_ENDSCROLL, 100}}},
-        {"arrow held", 100, {{Step::Press, 200}, {Step::Repeat}, {Step::Repeat}, {Step::Release, 200}},
-         {{SB_LINERIGHT, 100}, {SB_LINERIGHT, 100}, {SB_LINERIGHT, 100}, {SB_ENDSCROLL, 100}}},
-        {"arrow held, pointer moved off it and back", 100,
-         {{Step::Press, 200}, {Step::Move, 120}, {Step::Repeat}, {Step::Move, 200}, {Step::Repeat}, {Step::Release, 200}},
-         {{SB_LINERIGHT, 100}, {SB_LINERIGHT, 100}, {SB_ENDSCROLL, 100}}},
-        {"release away from the arrow still ends the scroll", 100, {{Step::Press, 5}, {Step::Release, 150, 60}},
+        {"right arrow click",
+         100,
+         {{Step::Press, 200}, {Step::Release, 200}},
+         {{SB_LINERIGHT, 100}, {SB_ENDSCROLL, 100}}},
+        {"left arrow click",
+         100,
+         {{Step::Press, 5}, {Step::Release, 5}},
          {{SB_LINELEFT, 100}, {SB_ENDSCROLL, 100}}},
-        {"trough held repeats", 100, {{Step::Press, 150}, {Step::Repeat}, {Step::Release, 150}},
+        {"trough right of the thumb",
+         100,
+         {{Step::Press, 150}, {Step::Release, 150}},
+         {{SB_PAGERIGHT, 100}, {SB_ENDSCROLL, 100}}},
+        {"trough left of the thumb",
+         100,
+         {{Step::Press, 40}, {Step::Release, 40}},
+         {{SB_PAGELEFT, 100}, {SB_ENDSCROLL, 100}}},
+        {"thumb drag",
+         100,
+         {{Step::Press, 90}, {Step::Move, 100}, {Step::Move, 120}, {Step::Release, 120}},
+         {{SB_THUMBTRACK, 100},
+          {SB_THUMBTRACK, 117},
+          {SB_THUMBTRACK, 155},
+          {SB_THUMBPOSITION, 155},
+          {SB_ENDSCROLL, 100}}},
+        {"thumb dragged past the end",
+         100,
+         {{Step::Press, 90}, {Step::Move, 400}, {Step::Release, 400}},
+         {{SB_THUMBTRACK, 100},
+          {SB_THUMBTRACK, 256},
+          {SB_THUMBPOSITION, 256},
+          {SB_ENDSCROLL, 100}}},
+        {"thumb pressed and released in place",
+         100,
+         {{Step::Press, 90}, {Step::Release, 90}},
+         {{SB_THUMBTRACK, 100}, {SB_THUMBPOSITION, 100}, {SB_ENDSCROLL, 100}}},
+        {"arrow held",
+         100,
+         {{Step::Press, 200}, {Step::Repeat}, {Step::Repeat}, {Step::Release, 200}},
+         {{SB_LINERIGHT, 100}, {SB_LINERIGHT, 100}, {SB_LINERIGHT, 100}, {SB_ENDSCROLL, 100}}},
+        {"arrow held, pointer moved off it and back",
+         100,
+         {{Step::Press, 200},
+          {Step::Move, 120},
+          {Step::Repeat},
+          {Step::Move, 200},
+          {Step::Repeat},
+          {Step::Release, 200}},
+         {{SB_LINERIGHT, 100}, {SB_LINERIGHT, 100}, {SB_ENDSCROLL, 100}}},
+        {"release away from the arrow still ends the scroll",
+         100,
+         {{Step::Press, 5}, {Step::Release, 150, 60}},
+         {{SB_LINELEFT, 100}, {SB_ENDSCROLL, 100}}},
+        {"trough held repeats",
+         100,
+         {{Step::Press, 150}, {Step::Repeat}, {Step::Release, 150}},
          {{SB_PAGERIGHT, 100}, {SB_PAGERIGHT, 100}, {SB_ENDSCROLL, 100}}},
-        {"press outside the bar", 100, {{Step::Press, 100, 40}, {Step::Repeat}, {Step::Release, 100, 40}}, {}},
+        {"press outside the bar",
+         100,
+         {{Step::Press, 100, 40}, {Step::Repeat}, {Step::Release, 100, 40}},
+         {}},
     };
     for (const Case& c : cases) {
         ScrollBar b = bar(c.pos);
@@ -81,10 +115,18 @@ TEST(ScrollBar, InputSequencesToRequests)
         const ScrollBar::Notify notify = [&](int code, int pos) { got.emplace_back(code, pos); };
         for (const Step& s : c.steps) {
             switch (s.kind) {
-            case Step::Press: b.press(s.x, s.y, notify); break;
-            case Step::Move: b.move(s.x, s.y, notify); break;
-            case Step::Release: b.release(s.x, s.y, notify); break;
-            case Step::Repeat: b.repeat(notify); break;
+            case Step::Press:
+                b.press(s.x, s.y, notify);
+                break;
+            case Step::Move:
+                b.move(s.x, s.y, notify);
+                break;
+            case Step::Release:
+                b.release(s.x, s.y, notify);
+                break;
+            case Step::Repeat:
+                b.repeat(notify);
+                break;
             }
         }
         EXPECT_EQ(got, c.want) << c.name;
@@ -93,8 +135,7 @@ TEST(ScrollBar, InputSequencesToRequests)
     }
 }
 
-TEST(ScrollBar, PageRepeatsStopOnceTheThumbReachesThePointer)
-{
+TEST(ScrollBar, PageRepeatsStopOnceTheThumbReachesThePointer) {
     ScrollBar b = bar(100);
     Requests got;
     // The handler moves the thumb by 10 for each page request, as the colour dialog does.
@@ -119,8 +160,7 @@ TEST(ScrollBar, PageRepeatsStopOnceTheThumbReachesThePointer)
 // The colour dialog sets the range 1 to 256 in answer to the first request of a fresh bar
 // (0 to 100, position 0): pressed on its thumb and released in place, the bar reports a
 // position of the range it has by then.
-TEST(ScrollBar, ThumbReleasedInPlaceReportsAPositionOfTheRangeSetMeanwhile)
-{
+TEST(ScrollBar, ThumbReleasedInPlaceReportsAPositionOfTheRangeSetMeanwhile) {
     ScrollBar b;
     b.resize(214, 26, false);
     Requests got;
@@ -134,8 +174,7 @@ TEST(ScrollBar, ThumbReleasedInPlaceReportsAPositionOfTheRangeSetMeanwhile)
     EXPECT_EQ(got, (Requests{{SB_THUMBTRACK, 0}, {SB_THUMBPOSITION, 1}, {SB_ENDSCROLL, 100}}));
 }
 
-TEST(ScrollBar, RangeAndPositionAreKeptInOrder)
-{
+TEST(ScrollBar, RangeAndPositionAreKeptInOrder) {
     ScrollBar b;
     b.resize(214, 26, false);
     EXPECT_EQ(b.min(), 0); // a fresh control: 0 to 100, position 0

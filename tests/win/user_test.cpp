@@ -19,16 +19,14 @@ namespace {
 class FakeHost final : public host::Host {
 public:
     host::Micros now() const override { return now_; }
-    std::optional<host::Event> poll() override
-    {
+    std::optional<host::Event> poll() override {
         if (events.empty())
             return std::nullopt;
         host::Event e = events.front();
         events.pop_front();
         return e;
     }
-    bool wait(host::Micros deadline) override
-    {
+    bool wait(host::Micros deadline) override {
         if (!events.empty())
             return true;
         if (deadline != host::kForever)
@@ -47,8 +45,7 @@ public:
     const host::Cursor* cursor = nullptr;
 };
 
-FakeHost* fake()
-{
+FakeHost* fake() {
     static FakeHost* h = [] {
         auto owned = std::make_unique<FakeHost>();
         FakeHost* raw = owned.get();
@@ -58,7 +55,9 @@ FakeHost* fake()
     return h;
 }
 
-HINSTANCE instance() { return reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(0x400000)); }
+HINSTANCE instance() {
+    return reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(0x400000));
+}
 
 struct Logged {
     HWND hwnd;
@@ -68,8 +67,7 @@ struct Logged {
 };
 std::vector<Logged> main_log, dialog_log;
 
-LRESULT CALLBACK main_proc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
+LRESULT CALLBACK main_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     main_log.push_back({h, m, w, l});
     if (m == WM_DESTROY)
         PostQuitMessage(0);
@@ -78,8 +76,7 @@ LRESULT CALLBACK main_proc(HWND h, UINT m, WPARAM w, LPARAM l)
 
 HWND dialog = nullptr;
 
-INT_PTR CALLBACK dialog_proc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
+INT_PTR CALLBACK dialog_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     dialog_log.push_back({h, m, w, l});
     if (m == WM_COMMAND && w == IDCANCEL) {
         DestroyWindow(h);
@@ -88,8 +85,7 @@ INT_PTR CALLBACK dialog_proc(HWND h, UINT m, WPARAM w, LPARAM l)
     return m == WM_INITDIALOG || m == WM_COMMAND || m == WM_HSCROLL;
 }
 
-std::vector<Logged> only(const std::vector<Logged>& log, UINT msg)
-{
+std::vector<Logged> only(const std::vector<Logged>& log, UINT msg) {
     std::vector<Logged> out;
     for (const Logged& l : log)
         if (l.msg == msg)
@@ -101,8 +97,7 @@ std::vector<Logged> only(const std::vector<Logged>& log, UINT msg)
 // colour dialog open: its client area at (53, 82) in the main window's.
 class Desktop : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         fake();
         static const ATOM atom = [] {
             WNDCLASSA wc{};
@@ -115,8 +110,8 @@ protected:
             return RegisterClassA(&wc);
         }();
         ASSERT_NE(atom, 0);
-        main = CreateWindowExA(0, "test:MAIN", "test", WS_OVERLAPPEDWINDOW, 0, 0, 700, 480, nullptr, nullptr,
-                               instance(), nullptr);
+        main = CreateWindowExA(0, "test:MAIN", "test", WS_OVERLAPPEDWINDOW, 0, 0, 700, 480, nullptr,
+                               nullptr, instance(), nullptr);
         ASSERT_NE(main, nullptr);
         ShowWindow(main, SW_SHOWDEFAULT);
         BeginPaint(main, &ps);
@@ -126,8 +121,7 @@ protected:
         main_log.clear();
         dialog_log.clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (IsWindow(main)) {
             EndPaint(main, &ps);
             DestroyWindow(main);
@@ -137,8 +131,7 @@ protected:
     }
 
     // Runs the program's loop until nothing is left to do; true when it met WM_QUIT.
-    bool pump()
-    {
+    bool pump() {
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT)
@@ -150,14 +143,12 @@ protected:
         }
         return false;
     }
-    void later(int ms)
-    {
+    void later(int ms) {
         fake()->now_ += ms * 1000;
         pump();
     }
     // Pointer events in client coordinates of the main window (the frame has the menu bar on top).
-    void mouse(host::Event::Type t, int x, int y, host::Button b = host::Button::Left)
-    {
+    void mouse(host::Event::Type t, int x, int y, host::Button b = host::Button::Left) {
         host::Event e;
         e.type = t;
         e.x = x;
@@ -166,37 +157,30 @@ protected:
         e.time = fake()->now_;
         fake()->events.push_back(e);
     }
-    void click(int x, int y)
-    {
+    void click(int x, int y) {
         mouse(host::Event::Type::MouseMove, x, y);
         mouse(host::Event::Type::MouseDown, x, y);
         mouse(host::Event::Type::MouseUp, x, y);
         pump();
     }
-    void key(host::Key k, bool down = true)
-    {
+    void key(host::Key k, bool down = true) {
         host::Event e;
         e.type = down ? host::Event::Type::KeyDown : host::Event::Type::KeyUp;
         e.key = k;
         fake()->events.push_back(e);
     }
-    void stroke(host::Key k)
-    {
+    void stroke(host::Key k) {
         key(k);
         key(k, false);
         pump();
     }
-    win::Pixel pixel(int x, int y)
-    {
-        return win::user::find(main)->surface->at(x, y);
-    }
+    win::Pixel pixel(int x, int y) { return win::user::find(main)->surface->at(x, y); }
 
     HWND main = nullptr;
     PAINTSTRUCT ps{};
 };
 
-TEST_F(Desktop, ClassicGeometry)
-{
+TEST_F(Desktop, ClassicGeometry) {
     RECT r;
     GetClientRect(main, &r);
     EXPECT_EQ(r.right, 692);
@@ -226,13 +210,14 @@ TEST_F(Desktop, ClassicGeometry)
     EXPECT_EQ(f.client.y, 19);
 }
 
-TEST_F(Desktop, IsDialogMessageTakesTheKeysOfTheDialog)
-{
+TEST_F(Desktop, IsDialogMessageTakesTheKeysOfTheDialog) {
     struct Case {
         host::Key key;
         std::vector<WPARAM> commands; // WM_COMMAND to the dialog
     };
-    const Case cases[] = {{host::Key::Enter, {IDOK}}, {host::Key::F2, {}}, {host::Key::A, {}},
+    const Case cases[] = {{host::Key::Enter, {IDOK}},
+                          {host::Key::F2, {}},
+                          {host::Key::A, {}},
                           {host::Key::Escape, {IDCANCEL}}};
     for (const Case& c : cases) {
         ASSERT_NE(dialog, nullptr);
@@ -250,8 +235,7 @@ TEST_F(Desktop, IsDialogMessageTakesTheKeysOfTheDialog)
     EXPECT_EQ(GetFocus(), main);
 }
 
-TEST_F(Desktop, FocusFollowsTheUser)
-{
+TEST_F(Desktop, FocusFollowsTheUser) {
     struct Case {
         const char* name;
         int x, y;
@@ -259,7 +243,8 @@ TEST_F(Desktop, FocusFollowsTheUser)
     };
     HWND main_copy = main;
     HWND green = GetDlgItem(dialog, 107);
-    EXPECT_EQ(GetFocus(), green) << "a new dialog gives the keys to its first control that takes them";
+    EXPECT_EQ(GetFocus(), green)
+        << "a new dialog gives the keys to its first control that takes them";
     const Case cases[] = {
         {"main window client", 500, 300, &main_copy},
         {"dialog client", 53 + 10, 82 + 130, &dialog},
@@ -275,7 +260,8 @@ TEST_F(Desktop, FocusFollowsTheUser)
     }
     click(500, 300);
     stroke(host::Key::F2);
-    ASSERT_EQ(only(main_log, WM_KEYDOWN).size(), 1u) << "with the focus on the main window F2 reaches it";
+    ASSERT_EQ(only(main_log, WM_KEYDOWN).size(), 1u)
+        << "with the focus on the main window F2 reaches it";
     EXPECT_EQ(only(main_log, WM_KEYDOWN)[0].wp, static_cast<WPARAM>(VK_F2));
     EXPECT_EQ(SetActiveWindow(dialog), main);
     EXPECT_EQ(GetFocus(), dialog);
@@ -283,8 +269,7 @@ TEST_F(Desktop, FocusFollowsTheUser)
     EXPECT_EQ(GetFocus(), dialog) << "activating no window changes nothing";
 }
 
-TEST_F(Desktop, ScrollBarNotificationsWithAutoRepeat)
-{
+TEST_F(Desktop, ScrollBarNotificationsWithAutoRepeat) {
     const HWND red = GetDlgItem(dialog, 106);
     const int ax = 53 + 64 + 214 - 13, ay = 82 + 4 + 13; // the red bar's right arrow
     mouse(host::Event::Type::MouseMove, ax, ay);
@@ -303,11 +288,11 @@ TEST_F(Desktop, ScrollBarNotificationsWithAutoRepeat)
         codes.push_back(LOWORD(l.wp));
         EXPECT_EQ(reinterpret_cast<HWND>(l.lp), red);
     }
-    EXPECT_EQ(codes, std::vector<int>({SB_LINERIGHT, SB_LINERIGHT, SB_LINERIGHT, SB_LINERIGHT, SB_ENDSCROLL}));
+    EXPECT_EQ(codes, std::vector<int>(
+                         {SB_LINERIGHT, SB_LINERIGHT, SB_LINERIGHT, SB_LINERIGHT, SB_ENDSCROLL}));
 }
 
-TEST_F(Desktop, TheFocusedScrollBarTakesArrowKeys)
-{
+TEST_F(Desktop, TheFocusedScrollBarTakesArrowKeys) {
     const HWND green = GetDlgItem(dialog, 107);
     ASSERT_EQ(GetFocus(), green);
     stroke(host::Key::Right);
@@ -318,12 +303,12 @@ TEST_F(Desktop, TheFocusedScrollBarTakesArrowKeys)
         codes.push_back(LOWORD(l.wp));
         EXPECT_EQ(reinterpret_cast<HWND>(l.lp), green);
     }
-    EXPECT_EQ(codes, std::vector<int>({SB_LINERIGHT, SB_ENDSCROLL, SB_LEFT, SB_ENDSCROLL, SB_PAGERIGHT, SB_ENDSCROLL}));
+    EXPECT_EQ(codes, std::vector<int>({SB_LINERIGHT, SB_ENDSCROLL, SB_LEFT, SB_ENDSCROLL,
+                                       SB_PAGERIGHT, SB_ENDSCROLL}));
     EXPECT_TRUE(only(main_log, WM_KEYDOWN).empty());
 }
 
-TEST_F(Desktop, RepaintedAreasShowOnlyTheClassBackground)
-{
+TEST_F(Desktop, RepaintedAreasShowOnlyTheClassBackground) {
     // The program draws through the paint record it took once; an area the window system
     // invalidates comes back black, the rest stays.
     for (int x = 400; x < 500; ++x)
@@ -349,8 +334,7 @@ TEST_F(Desktop, RepaintedAreasShowOnlyTheClassBackground)
     EXPECT_EQ(pixel(53, 82), 0u);
 }
 
-TEST_F(Desktop, CaptionDragMovesTheDialog)
-{
+TEST_F(Desktop, CaptionDragMovesTheDialog) {
     mouse(host::Event::Type::MouseMove, 100, 70);
     mouse(host::Event::Type::MouseDown, 100, 70);
     mouse(host::Event::Type::MouseMove, 150, 100);
@@ -370,8 +354,7 @@ TEST_F(Desktop, CaptionDragMovesTheDialog)
 
 // A host may report any position: at the ends of the int range the pointer still reaches the
 // window under it, or the scroll bar that holds it while its thumb is dragged.
-TEST_F(Desktop, PointerAtTheEndsOfTheIntRange)
-{
+TEST_F(Desktop, PointerAtTheEndsOfTheIntRange) {
     using host::Event;
     const auto at = [&](Event::Type t, int x, int y) { // frame pixels, one event at a time
         Event e;
@@ -400,11 +383,11 @@ TEST_F(Desktop, PointerAtTheEndsOfTheIntRange)
         codes.push_back(LOWORD(l.wp));
         EXPECT_LE(HIWORD(l.wp), 100) << "a position of the bar's range";
     }
-    EXPECT_EQ(codes, std::vector<int>({SB_THUMBTRACK, SB_THUMBTRACK, SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}));
+    EXPECT_EQ(codes, std::vector<int>({SB_THUMBTRACK, SB_THUMBTRACK, SB_THUMBTRACK,
+                                       SB_THUMBPOSITION, SB_ENDSCROLL}));
 }
 
-TEST_F(Desktop, CloseBoxCancelsTheDialog)
-{
+TEST_F(Desktop, CloseBoxCancelsTheDialog) {
     // The close box: 16 x 14 at the caption's right end, 2 pixels in.
     click(50 + 304 - 3 - 2 - 8, 60 + 3 + 2 + 7);
     ASSERT_EQ(only(dialog_log, WM_COMMAND).size(), 1u);
@@ -422,8 +405,7 @@ TEST_F(Desktop, CloseBoxCancelsTheDialog)
     EXPECT_TRUE(only(dialog_log, WM_COMMAND).empty());
 }
 
-TEST_F(Desktop, MenuBarByKeyboardAndMouse)
-{
+TEST_F(Desktop, MenuBarByKeyboardAndMouse) {
     click(500, 300); // the keys to the main window
     key(host::Key::LAlt);
     key(host::Key::D);
@@ -447,11 +429,11 @@ TEST_F(Desktop, MenuBarByKeyboardAndMouse)
     click(30, -19 + 130); // Play, in the popup below the bar
     ASSERT_EQ(only(main_log, WM_COMMAND).size(), 1u);
     EXPECT_EQ(only(main_log, WM_COMMAND)[0].wp, 9u);
-    EXPECT_TRUE(only(main_log, WM_LBUTTONDOWN).empty()) << "clicks on the menu are not the window's";
+    EXPECT_TRUE(only(main_log, WM_LBUTTONDOWN).empty())
+        << "clicks on the menu are not the window's";
 }
 
-TEST_F(Desktop, CloseRequestsEndTheStandardWay)
-{
+TEST_F(Desktop, CloseRequestsEndTheStandardWay) {
     host::Event close; // the host's close button
     fake()->events.push_back(close);
     EXPECT_TRUE(pump()) << "WM_QUIT";
@@ -465,8 +447,7 @@ TEST_F(Desktop, CloseRequestsEndTheStandardWay)
     dialog = nullptr;
 }
 
-TEST_F(Desktop, ClosingWithAMenuOpenEndsTheMenu)
-{
+TEST_F(Desktop, ClosingWithAMenuOpenEndsTheMenu) {
     click(20, -10); // Draw opens
     ASSERT_TRUE(win::user::menu_tracker().active());
     host::Event close;
@@ -476,8 +457,7 @@ TEST_F(Desktop, ClosingWithAMenuOpenEndsTheMenu)
     dialog = nullptr;
 }
 
-TEST_F(Desktop, TheHandCursorOverTheMainWindowOnly)
-{
+TEST_F(Desktop, TheHandCursorOverTheMainWindowOnly) {
     mouse(host::Event::Type::MouseMove, 500, 300);
     pump();
     ASSERT_NE(fake()->cursor, nullptr);
