@@ -1,25 +1,23 @@
 // The SDL2 host. Frames are rendered only when the screen is damaged and presented at most once
 // per display refresh, and always before the host blocks. Blocking is a wait on the X connection
 // (elsewhere SDL_WaitEventTimeout) and a short precise sleep at the end, so a waiting program
-// costs no CPU and a wait ends at its deadline. The speaker is synthesised on the audio thread a
-// fixed latency behind the host clock, so tone changes land at their time stamps.
+// costs no CPU and a wait ends at its deadline. Presentation and sound are in sdl_present.* and
+// sdl_audio.*.
 #include "host/sdl_host.h"
 
 #include "host/keys.h"
 #include "host/presentation.h"
+#include "host/sdl_audio.h"
 #include "host/sdl_keys.h"
-#include "host/tone.h"
+#include "host/sdl_present.h"
+#include "host/sdl_system.h"
 #include "host/x11_connection.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <sys/prctl.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <string>
 #include <thread>
@@ -28,10 +26,6 @@ namespace host {
 
 namespace {
 
-// How far the sound runs behind the clock: more than one audio buffer (512 samples, 11.6 ms)
-// plus the jitter of the audio thread's wake-ups.
-constexpr Micros kSoundLatency = 50'000;
-constexpr int kAudioBufferSamples = 512;
 // The longest the host blocks at a time. SDL turns SIGINT and SIGTERM into a quit event only
 // when it next looks at its queue, and the signal may have gone to another thread than the
 // blocked one; two wake-ups a second cost nothing and let Ctrl+C in the terminal close.
@@ -43,131 +37,16 @@ constexpr Micros kPumpInterval = 1'000;
 // The last part of a wait, slept on its own. (SDL waits in whole milliseconds and wakes up to a
 // few tenths of one late: off X it is given the whole milliseconds that end before this part.)
 constexpr Micros kWakeMargin = 300;
-// SDL's audio subsystem keeps a thread that looks for sound devices, also when none could be
-// opened; stopping it waits up to this long for the thread, so it is done during a wait as long.
-constexpr Micros kAudioShutdown = 100'000;
-
-struct WindowDeleter {
-    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-};
-struct RendererDeleter {
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-};
-struct TextureDeleter {
-    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-};
-struct CursorDeleter {
-    void operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); }
-};
-using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
-using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
-using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
-using CursorPtr = std::unique_ptr<SDL_Cursor, CursorDeleter>;
-
-// SDL's video and audio subsystems, shut down when the host goes.
-class SdlSubsystems {
-public:
-    bool init(Uint32 flags) {
-        if (SDL_InitSubSystem(flags) != 0)
-            return false;
-        flags_ |= flags;
-        return true;
-    }
-    void quit(Uint32 flags) {
-        SDL_QuitSubSystem(flags & flags_);
-        flags_ &= ~flags;
-    }
-    // Leaves the video subsystem as it is: shutting it down would wait on a lost display.
-    void abandon_video() {
-        flags_ &= ~Uint32(SDL_INIT_VIDEO);
-        abandoned_ = true;
-    }
-    ~SdlSubsystems() {
-        if (flags_)
-            SDL_QuitSubSystem(flags_);
-        if (!abandoned_)
-            SDL_Quit();
-    }
-
-private:
-    Uint32 flags_ = 0;
-    bool abandoned_ = false;
-};
-
-// The audio device, closed before anything its callback uses goes away.
-class AudioDevice {
-public:
-    ~AudioDevice() { close(); }
-    void open(SDL_AudioDeviceID id) { id_ = id; }
-    void close() {
-        if (id_)
-            SDL_CloseAudioDevice(id_);
-        id_ = 0;
-    }
-    SDL_AudioDeviceID id() const { return id_; }
-
-private:
-    SDL_AudioDeviceID id_ = 0;
-};
-
-// Without a sound card libasound writes several lines of its own to standard error while SDL
-// looks for a device; the host says it once, in its own words. The library stays loaded, as
-// SDL loads the same one.
-void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
-void quiet_alsa() {
-    void* lib = dlopen("libasound.so.2", RTLD_LAZY);
-    if (!lib)
-        return;
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    auto set_handler = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"));
-    if (set_handler)
-        set_handler(&ignore_alsa_error);
-}
-
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-// The video drivers to try, from the displays the environment names ("" when it names none).
-// Left to itself SDL would fall back to an invisible off-screen window, and its Wayland driver
-// would complain about a missing runtime directory. SDL_VIDEODRIVER, when set, still decides.
-std::string video_drivers() {
-    std::string list;
-    if (!env("DISPLAY").empty())
-        list = "x11";
-    if (!env("WAYLAND_DISPLAY").empty())
-        list += list.empty() ? "wayland" : ",wayland";
-    return list;
-}
-
-void say_no_window(const char* why) {
-    std::string display = env("DISPLAY"), wayland = env("WAYLAND_DISPLAY");
-    if (display.empty() && wayland.empty() && env("SDL_VIDEODRIVER").empty()) {
-        std::fprintf(
-            stderr,
-            "%s: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n",
-            program_invocation_short_name);
-        return;
-    }
-    std::string where = !display.empty()   ? " on DISPLAY=" + display
-                        : !wayland.empty() ? " on WAYLAND_DISPLAY=" + wayland
-                                           : "";
-    std::fprintf(stderr, "%s: cannot open a window%s: %s\n", program_invocation_short_name,
-                 where.c_str(), why);
-}
 
 class SdlHost final : public Host {
 public:
-    explicit SdlHost(ScreenSize size) : size_(size), speaker_(kSoundLatency) {}
+    explicit SdlHost(ScreenSize size) : size_(size) {}
 
     ~SdlHost() override {
         audio_.close();
         if (display_lost()) { // SDL would wait for ever on the dead connection to destroy these
             (void)cursor_.release();
-            (void)scaled_.release();
-            (void)texture_.release();
-            (void)renderer_.release();
+            presenter_.abandon();
             (void)window_.release();
             sdl_.abandon_video();
         }
@@ -197,10 +76,7 @@ public:
             say_no_window(SDL_GetError());
             return false;
         }
-        renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-        if (!renderer_)
-            renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-        if (!renderer_) {
+        if (!presenter_.open(window_.get(), size_)) {
             say_no_window(SDL_GetError());
             return false;
         }
@@ -211,7 +87,7 @@ public:
         SDL_StartTextInput();
         x11_ = X11Connection::of(window_.get());
         start_ = std::chrono::steady_clock::now();
-        open_audio();
+        audio_.open(sdl_, start_);
         // Timers of this thread fire at their time, not up to 50 us later (the kernel's default
         // slack), so that a wait ends at its deadline.
         prctl(PR_SET_TIMERSLACK, 1'000UL);
@@ -261,14 +137,7 @@ public:
     }
     void damage() override { mark(damaged_); }
 
-    void tone(double hz, Micros at) override {
-        if (!audio_.id())
-            return;
-        at = std::max(at, now());
-        SDL_LockAudioDevice(audio_.id());
-        speaker_.tone(hz, at);
-        SDL_UnlockAudioDevice(audio_.id());
-    }
+    void tone(double hz, Micros at) override { audio_.tone(hz, at, now()); }
 
     void set_cursor(const Cursor* cursor) override {
         if (display_lost())
@@ -290,16 +159,12 @@ private:
     SdlSubsystems sdl_;
     ScreenSize size_;
     WindowPtr window_;
-    RendererPtr renderer_;
-    TexturePtr texture_; // the frame, 1:1
-    TexturePtr scaled_;  // the frame at whole multiples, for smooth scaling to a fractional size
+    SdlPresenter presenter_; // declared after the window, so that it goes first
     CursorPtr cursor_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 
     std::deque<Event> queue_;
     std::function<void(Frame&)> render_;
-    Frame frame_;
-    bool have_frame_ = false;  // texture_ holds a rendered frame
     bool damaged_ = false;     // the screen changed since it was rendered
     bool stale_ = true;        // the window needs presenting again (exposed, resized)
     Micros pending_since_ = 0; // when the screen last began to need presenting
@@ -307,48 +172,12 @@ private:
     Micros next_present_ = 0;
     Micros last_pump_ = -kPumpInterval; // when the window system's connection was last read
     std::optional<X11Connection> x11_;
-    bool loss_told_ = false;    // Close was queued for the lost display
-    bool unused_audio_ = false; // SDL's audio is up, but no device could be opened
+    bool loss_told_ = false; // Close was queued for the lost display
 
     bool swallow_enter_ = false; // the Enter of Alt+Enter: its repeats and release are ours
     bool last_down_repeat_ = false;
 
-    // The speaker is used by the audio thread; the device must close before it goes.
-    LiveSpeaker speaker_;
-    AudioDevice audio_;
-
-    void open_audio() {
-        quiet_alsa();
-        if (!sdl_.init(SDL_INIT_AUDIO)) {
-            std::fprintf(stderr, "%s: no sound: %s\n", program_invocation_short_name,
-                         SDL_GetError());
-            return;
-        }
-        SDL_AudioSpec want{};
-        want.freq = kSampleRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = kAudioBufferSamples;
-        want.callback = &SdlHost::audio_callback;
-        want.userdata = this;
-        SDL_AudioSpec have{};
-        SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (!id) {
-            std::fprintf(stderr, "%s: no sound: %s\n", program_invocation_short_name,
-                         SDL_GetError());
-            unused_audio_ = true;
-            return;
-        }
-        audio_.open(id);
-        SDL_PauseAudioDevice(id, 0);
-    }
-
-    static void audio_callback(void* self, Uint8* stream, int bytes) {
-        auto* host = static_cast<SdlHost*>(self);
-        std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream),
-                                    std::size_t(bytes) / 2);
-        host->speaker_.fill(out, host->now());
-    }
+    SdlAudio audio_;
 
     bool presentation_pending() const {
         return !display_lost() && ((damaged_ && render_) || stale_);
@@ -368,84 +197,13 @@ private:
         if (t < next_present_)
             return;
         if (damaged_ && render_) {
-            render_(frame_);
+            render_(presenter_.frame());
             damaged_ = false;
-            upload();
+            presenter_.take_frame();
         }
-        draw();
-        SDL_RenderPresent(renderer_.get());
+        presenter_.present();
         stale_ = false;
         next_present_ = t + refresh_;
-    }
-
-    void upload() {
-        const Frame& f = frame_;
-        if (f.width <= 0 || f.height <= 0 ||
-            f.pixels.size() != std::size_t(f.width) * std::size_t(f.height))
-            return; // not a frame: keep showing the last one
-        int tw = 0, th = 0;
-        if (texture_)
-            SDL_QueryTexture(texture_.get(), nullptr, nullptr, &tw, &th);
-        if (!texture_ || tw != f.width || th != f.height) {
-            texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
-                                             SDL_TEXTUREACCESS_STREAMING, f.width, f.height));
-            if (!texture_)
-                return;
-            SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-            scaled_.reset();
-        }
-        SDL_UpdateTexture(texture_.get(), nullptr, f.pixels.data(), f.width * 4);
-        have_frame_ = true;
-    }
-
-    // The frame's place in the drawable area.
-    Rect picture() const {
-        int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
-        int fw = have_frame_ ? frame_.width : size_.width,
-            fh = have_frame_ ? frame_.height : size_.height;
-        double aspect = have_frame_ ? frame_.pixel_aspect : size_.pixel_aspect;
-        return picture_rect(ow, oh, fw, fh, aspect);
-    }
-
-    void draw() {
-        bool framed = have_frame_ && texture_;
-        Rect p = framed ? picture() : Rect{};
-        int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
-        if (!framed || p.x > 0 || p.y > 0 || p.x + p.width < ow ||
-            p.y + p.height < oh) { // borders show
-            SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-            SDL_RenderClear(renderer_.get());
-        }
-        if (!framed)
-            return;
-        SDL_Rect dst{p.x, p.y, p.width, p.height};
-        int fw = frame_.width, fh = frame_.height;
-        if ((p.width % fw == 0 && p.height % fh == 0) ||
-            !SDL_RenderTargetSupported(renderer_.get())) {
-            SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
-            return;
-        }
-        // A fractional size: scale up by whole numbers with hard pixel edges, then down to the
-        // picture smoothly, so that every row and column comes out the same size.
-        int iw = fw * ((p.width + fw - 1) / fw), ih = fh * ((p.height + fh - 1) / fh);
-        int sw = 0, sh = 0;
-        if (scaled_)
-            SDL_QueryTexture(scaled_.get(), nullptr, nullptr, &sw, &sh);
-        if (!scaled_ || sw != iw || sh != ih) {
-            scaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
-                                            SDL_TEXTUREACCESS_TARGET, iw, ih));
-            if (!scaled_) {
-                SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
-                return;
-            }
-            SDL_SetTextureScaleMode(scaled_.get(), SDL_ScaleModeLinear);
-        }
-        SDL_SetRenderTarget(renderer_.get(), scaled_.get());
-        SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_.get(), nullptr);
-        SDL_RenderCopy(renderer_.get(), scaled_.get(), nullptr, &dst);
     }
 
     // Moves what SDL has queued into the host's queue, after reading the window system's
@@ -471,10 +229,7 @@ private:
     // part is slept on its own: a processor left idle for long goes into a deep sleep that it
     // leaves late, while it leaves a short one promptly.
     void block(Micros until) {
-        if (unused_audio_ && until - now() >= kAudioShutdown) {
-            unused_audio_ = false;
-            sdl_.quit(SDL_INIT_AUDIO);
-        }
+        audio_.before_wait(sdl_, until - now());
         if (!display_lost() && wait_for_window_system(until - kWakeMargin))
             return;
         std::this_thread::sleep_until(start_ + std::chrono::microseconds(until));
@@ -505,19 +260,8 @@ private:
         queue_.push_back(e);
     }
 
-    // A window point (in window coordinates) as a frame pixel.
-    Point to_frame(int x, int y) const {
-        int ww = 0, wh = 0, ow = 0, oh = 0;
-        SDL_GetWindowSize(window_.get(), &ww, &wh);
-        SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
-        double sx = ww > 0 ? double(ow) / ww : 1, sy = wh > 0 ? double(oh) / wh : 1;
-        int fw = have_frame_ ? frame_.width : size_.width,
-            fh = have_frame_ ? frame_.height : size_.height;
-        return frame_point(picture(), fw, fh, (x + 0.5) * sx, (y + 0.5) * sy);
-    }
-
     void mouse(Event::Type type, int x, int y, Button button = Button::Left) {
-        Point p = to_frame(x, y);
+        Point p = presenter_.to_frame(x, y);
         Event e;
         e.type = type;
         e.button = button;
@@ -547,9 +291,7 @@ private:
             mark(stale_);
             break;
         case SDL_RENDER_DEVICE_RESET:
-            texture_.reset();
-            scaled_.reset();
-            have_frame_ = false;
+            presenter_.device_reset();
             mark(damaged_);
             stale_ = true;
             break;

@@ -1,0 +1,63 @@
+#include "host/sdl_system.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace host {
+
+bool SdlSubsystems::init(Uint32 flags) {
+    if (SDL_InitSubSystem(flags) != 0)
+        return false;
+    flags_ |= flags;
+    return true;
+}
+
+void SdlSubsystems::quit(Uint32 flags) {
+    SDL_QuitSubSystem(flags & flags_);
+    flags_ &= ~flags;
+}
+
+void SdlSubsystems::abandon_video() {
+    flags_ &= ~Uint32(SDL_INIT_VIDEO);
+    abandoned_ = true;
+}
+
+SdlSubsystems::~SdlSubsystems() {
+    if (flags_)
+        SDL_QuitSubSystem(flags_);
+    if (!abandoned_)
+        SDL_Quit();
+}
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string video_drivers() {
+    std::string list;
+    if (!env("DISPLAY").empty())
+        list = "x11";
+    if (!env("WAYLAND_DISPLAY").empty())
+        list += list.empty() ? "wayland" : ",wayland";
+    return list;
+}
+
+void say_no_window(const char* why) {
+    std::string display = env("DISPLAY"), wayland = env("WAYLAND_DISPLAY");
+    if (display.empty() && wayland.empty() && env("SDL_VIDEODRIVER").empty()) {
+        std::fprintf(
+            stderr,
+            "%s: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n",
+            program_invocation_short_name);
+        return;
+    }
+    std::string where = !display.empty()   ? " on DISPLAY=" + display
+                        : !wayland.empty() ? " on WAYLAND_DISPLAY=" + wayland
+                                           : "";
+    std::fprintf(stderr, "%s: cannot open a window%s: %s\n", program_invocation_short_name,
+                 where.c_str(), why);
+}
+
+} // namespace host
