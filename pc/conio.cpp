@@ -60,7 +60,7 @@ int dos_readline(char* buffer, int size) {
         if (c == '\b') {
             if (length > 0) {
                 --length;
-                console.write("\b \b");
+                console.erase_back();
             }
             continue;
         }

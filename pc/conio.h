@@ -14,8 +14,9 @@ int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // ignored.
 void gotoxy(int column, int row);
 // Reads one line with DOS line editing into `buffer` (room for `size` bytes including the
-// closing zero): printable characters are echoed, Backspace erases, Enter ends the line (not
-// stored; the cursor goes to the start of the next row); keys without a character and
+// closing zero): printable characters are echoed, Backspace erases the last one (back onto
+// the row above where the line wrapped), Enter ends the line (not stored; the cursor goes to
+// the start of the next row); keys without a character and
 // control keys are ignored; a character past the room is refused with a beep. Returns the
 // length read.
 int dos_readline(char* buffer, int size);

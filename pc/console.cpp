@@ -60,6 +60,18 @@ void Console::put(std::uint8_t code) {
     }
 }
 
+void Console::erase_back() {
+    if (column_ > 0) {
+        --column_;
+    } else if (row_ > 0) {
+        column_ = kColumns - 1;
+        --row_;
+    } else {
+        return;
+    }
+    draw(' ');
+}
+
 void Console::write(std::string_view text) {
     for (char ch : text) {
         const auto code = std::uint8_t(ch);

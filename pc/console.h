@@ -33,6 +33,11 @@ public:
     // Text as DOS writes a C program's standard output: '\n' as CR LF, tabs to the next
     // multiple of 8 columns.
     void write(std::string_view text);
+    // Erases the character before the cursor, as line input does on Backspace: the cursor
+    // steps back one cell, onto the last column of the row above when it stands at the start
+    // of a row (where a long line wrapped), and that cell is blanked. At the top left it
+    // stays.
+    void erase_back();
 
     // 0-based column 0..79 and row 0..24.
     void move_to(int column, int row) {

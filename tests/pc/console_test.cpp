@@ -157,6 +157,46 @@ TEST_F(Console, ReadlineRefusesCharactersPastItsRoomWithABeep) {
     EXPECT_EQ(dos_readline(line, 0), 0);
 }
 
+// A line that wrapped past column 80 is erased back onto the row above, also where the wrap
+// scrolled the screen; what is left on the screen is what is in the line.
+TEST_F(Console, ReadlineErasesBackOntoTheRowAboveAWrappedLine) {
+    struct Case {
+        int start_row; // 1-based row the line starts on
+        int first_row; // 0-based row the first 80 characters show on at the end
+    };
+    for (const Case c : {Case{3, 2}, Case{25, 23}}) {
+        SCOPED_TRACE(c.start_row);
+        SetUp();
+        // One key at a time, so that the type-ahead buffer never fills.
+        host::Micros at = 0;
+        std::u32string typed(78, U'a');
+        typed += U"bcd"; // b and c end the row, d goes on at the next one
+        for (char32_t ch : typed)
+            host_->type(std::u32string(1, ch), at += 1'000);
+        for (int i = 0; i < 3; ++i)
+            host_->press(Key::Backspace, 0, at += 1'000);
+        host_->type(U"e", at += 1'000);
+        host_->press(Key::Enter, 0, at += 1'000);
+        gotoxy(1, c.start_row);
+        char line[100];
+        EXPECT_EQ(dos_readline(line, sizeof line), 79);
+        EXPECT_EQ(std::string(line), std::string(78, 'a') + "e");
+        EXPECT_TRUE(cell_shows(77, c.first_row, 'a'));
+        EXPECT_TRUE(cell_shows(78, c.first_row, 'e'));
+        EXPECT_TRUE(cell_shows(79, c.first_row, ' '));    // c, erased from the row above
+        EXPECT_TRUE(cell_shows(0, c.first_row + 1, ' ')); // d
+    }
+}
+
+TEST_F(Console, EraseBackStopsAtTheTopLeft) {
+    cprintf("x");
+    console().erase_back();
+    EXPECT_TRUE(cell_shows(0, 0, ' '));
+    console().erase_back();
+    EXPECT_EQ(console().column(), 0);
+    EXPECT_EQ(console().row(), 0);
+}
+
 TEST_F(Console, TheLetterPiIsStoredAsCode0xE3) {
     host_->type(U"2*\u03c0", 0);
     host_->press(Key::Enter, 0, 0);
