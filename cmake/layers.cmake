@@ -1,0 +1,32 @@
+# The layers of the source tree and who may include whom. Dependencies point one way:
+# programs -> stand-ins (dosgfx/pc, win) -> host. Each folder lists the folders its code may
+# include; tests/layers checks every #include of the tree against this table.
+set(RETRO_LAYERS host pc dosgfx win plotter game draw tools)
+set(RETRO_LAYER_host host)
+set(RETRO_LAYER_pc pc host)
+set(RETRO_LAYER_dosgfx dosgfx pc host)
+set(RETRO_LAYER_win win host)
+set(RETRO_LAYER_plotter plotter dosgfx pc)
+set(RETRO_LAYER_game game dosgfx pc)
+set(RETRO_LAYER_draw draw win)
+set(RETRO_LAYER_tools tools plotter)
+# Folders whose headers are included as the platform's own (<graphics.h>, <windows.h>).
+set(RETRO_SYSTEM_FOLDERS pc dosgfx win)
+
+# retro_public_folders(TARGET FOLDER...): code that uses TARGET includes "FOLDER/name.h" for each
+# FOLDER and nothing else of the tree. The folders are reached through links in a directory of
+# the target's own, so that the project root is on no library's include path and a program
+# cannot include the host by accident.
+function(retro_public_folders target)
+  set(dir ${PROJECT_BINARY_DIR}/include/${target})
+  file(MAKE_DIRECTORY ${dir})
+  foreach(folder IN LISTS ARGN)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${dir}/${folder} SYMBOLIC)
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${dir})
+  else()
+    target_include_directories(${target} PUBLIC ${dir})
+  endif()
+endfunction()

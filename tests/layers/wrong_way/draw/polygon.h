@@ -1,0 +1,3 @@
+// A program that reaches for SDL, which only the host may include.
+#pragma once
+#include <SDL.h>

@@ -1,0 +1,2 @@
+// A header of the host, which no program may include.
+#pragma once
