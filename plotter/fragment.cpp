@@ -7,18 +7,52 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <pthread.h>
 
 int calculus_err = 0;
 
-// Fragments under construction, one inside the other. A text of 4096 bytes nests about as
-// many; a text nested much deeper is rejected rather than let the construction run out of stack.
+// Fragments under construction, one inside the other, and the stack they may take. Building,
+// evaluating and releasing a tree each recurse once per level, so a text nested too deep for
+// the stack that is left is rejected rather than let the construction run out of it: building
+// takes at most half of what is left below the frame where it starts (evaluation and release
+// take less per level than building does).
 static int depth = 0;
-static const int maxdepth = 10000;
+static const char* stackbase; // the frame where the building started
+static size_t stackbudget;    // bytes of stack the building may take below it
 
-// A child fragment built from s on the heap. Without memory for it, or nested too deep, the
-// text is rejected and the child stays empty.
+// The lowest address of the calling thread's stack; 0 if it cannot be told.
+static const char* stacklimit() {
+    static thread_local const char* limit = nullptr;
+    static thread_local bool known = false;
+    if (!known) {
+        known = true;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* low;
+            size_t size;
+            if (pthread_attr_getstack(&attr, &low, &size) == 0)
+                limit = static_cast<const char*>(low);
+            pthread_attr_destroy(&attr);
+        }
+    }
+    return limit;
+}
+
+// Whether a fragment may be built at the frame here; the first one sets the budget.
+static bool stackallows(const char* here) {
+    if (depth == 0) {
+        const char* limit = stacklimit();
+        stackbase = here;
+        // without a known limit, what a default thread stack of 8 MB leaves
+        stackbudget = limit && limit < here ? static_cast<size_t>(here - limit) / 2 : 4 << 20;
+    }
+    return stackbase >= here && static_cast<size_t>(stackbase - here) <= stackbudget;
+}
+
+// A child fragment built from s on the heap. Without memory for it, or nested too deep for the
+// stack, the text is rejected and the child stays empty.
 template <class Fragment> static Base* child(char* s) {
-    if (depth >= maxdepth) {
+    if (!stackallows(static_cast<const char*>(__builtin_frame_address(0)))) {
         calculus_err = 1;
         return nullptr;
     }

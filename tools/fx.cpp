@@ -2,35 +2,61 @@
 #include "plotter/fragment.h"
 #include "plotter/treetext.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <new>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 static const size_t maxformula = 4096;
 
+static const char version[] = "fx (curvex) 1.0\n";
+
 static const char usage[] =
     "usage: fx FORMULA X...     the value of FORMULA at each X, one line each\n"
     "       fx --tree FORMULA   the fragment tree of FORMULA on one line\n"
-    "       fx --lines          reads lines FORMULA<TAB>X, writes one result per line\n"
-    "       fx --help           this text\n"
+    "       fx --lines          reads lines FORMULA<TAB>X, writes one line for each\n"
+    "       fx --help, -h       this text\n"
+    "       fx --version        the version\n"
     "\n"
-    "A value is printed as \"%.9g\" of the float, or \"error\" when the formula has no value\n"
-    "at that X. A formula the parser refuses prints \"rejected\" (exit status 1; with\n"
-    "--lines it is that line's result). X is a decimal float.\n"
+    "A value is printed as \"%.9g\" of the float (\"nan\" for a NaN), or \"error\" when the\n"
+    "formula has no value at that X. A formula the parser refuses prints \"rejected\"\n"
+    "(exit status 1; with --lines it is that line's result). X is a finite decimal\n"
+    "number within the float range, such as -2, 0.5, .5 or 1.5e-3 (no inf, nan or hex).\n"
     "\n"
     "The formula goes to the parser exactly as given: a leading minus gets no 0 in front\n"
     "of it (write 0-x). The Unicode letter pi is read as pi. Trees are written as\n"
     "Main[OP](L, R), Main(A), Phrase(A), Lin[DIG v], Lin[XXX], Lin[PII], Lin[NAME](A).\n"
     "\n"
-    "--lines writes \"bad line N\" on standard error for a line without a tab or with an\n"
-    "X that is not a number, and goes on; it exits 0 at the end of the input, or 2 if a\n"
-    "formula was refused for its length.\n"
+    "--lines writes one output line for every input line: the value, \"error\",\n"
+    "\"rejected\", or \"bad\" for a line without a tab, with an X that is not a number, with\n"
+    "a NUL byte or with a formula longer than 4096 bytes (and a message on standard\n"
+    "error naming the line); it goes on to the end of the input.\n"
     "\n"
-    "Exit status: 0 done, 1 formula rejected, 2 bad usage, an X that is not a number, or\n"
-    "a formula longer than 4096 bytes.\n";
+    "Exit status: 0 done; 1 formula rejected; 2 bad usage, an X that is not a number, a\n"
+    "formula longer than 4096 bytes (with --lines: on any line), a failure to read the\n"
+    "input or to write the output, or no memory left.\n";
+
+// Without memory nothing can be finished: say so and end. What was printed stays printed.
+static void nomemory() {
+    fflush(stdout);
+    fputs("fx: out of memory\n", stderr); // unbuffered: needs no memory
+    _exit(2);
+}
+
+// The status to end with once the output is out: 2 if any of it could not be written.
+static int finish(int status) {
+    int failed = fflush(stdout) != 0 || ferror(stdout);
+    int error = errno;
+    if (!failed)
+        return status;
+    fprintf(stderr, "fx: cannot write the output: %s\n", strerror(error ? error : EIO));
+    return 2;
+}
 
 // The engine's text: as given, with the UTF-8 letter pi (U+03C0) as the code page 437 byte.
 static std::string enginetext(const std::string& formula) {
@@ -46,13 +72,44 @@ static std::string enginetext(const std::string& formula) {
     return text;
 }
 
-// X as a float; false unless the whole of s is a number.
-static bool readx(const char* s, float& x) {
-    if (*s == 0 || *s == ' ' || *s == '\t')
+static bool isdigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether s, up to its end, is a decimal number: a sign, digits with at most one point (a
+// digit on at least one side of it), and an exponent.
+static bool decimal(const char* s) {
+    if (*s == '+' || *s == '-')
+        s++;
+    int digits = 0;
+    for (; isdigit(*s); s++)
+        digits++;
+    if (*s == '.')
+        for (s++; isdigit(*s); s++)
+            digits++;
+    if (digits == 0)
         return false;
-    char* end;
-    x = strtof(s, &end);
-    return *end == 0;
+    if (*s == 'e' || *s == 'E') {
+        s++;
+        if (*s == '+' || *s == '-')
+            s++;
+        if (!isdigit(*s))
+            return false;
+        while (isdigit(*s))
+            s++;
+    }
+    return *s == 0;
+}
+
+// X as a float: a decimal number whose float is finite (one too small for a float is 0 or
+// the nearest subnormal float); false for anything else.
+static bool readx(const char* s, float& x) {
+    if (!decimal(s))
+        return false;
+    x = strtof(s, nullptr);
+    uint32_t bits;
+    memcpy(&bits, &x, sizeof bits);
+    return (bits & 0x7f800000) != 0x7f800000;
 }
 
 static bool toolong(const std::string& formula) {
@@ -63,13 +120,18 @@ static bool toolong(const std::string& formula) {
     return true;
 }
 
-// The result of one evaluation as fx prints it.
+// The result of one evaluation as fx prints it. A NaN is tested by its bits, so that it is
+// "nan" whatever the compiler assumes about NaNs and whatever its sign.
 static void printvalue(MainFragment& root, float x) {
     setxxx(x);
     calculus_err = 0;
     float y = root.returnvalue();
+    uint32_t bits;
+    memcpy(&bits, &y, sizeof bits);
     if (calculus_err)
         puts("error");
+    else if ((bits & 0x7fffffff) > 0x7f800000)
+        puts("nan");
     else
         printf("%.9g\n", static_cast<double>(y));
 }
@@ -80,7 +142,8 @@ static int values(const std::string& formula, char** xs, int count) {
     std::vector<float> x(count);
     for (int i = 0; i < count; i++)
         if (!readx(xs[i], x[i])) {
-            fprintf(stderr, "fx: X is not a number: \"%s\"\n", xs[i]);
+            fprintf(stderr, "fx: X is not a finite decimal number: \"%s\"; try 'fx --help'\n",
+                    xs[i]);
             return 2;
         }
     std::string text = enginetext(formula);
@@ -88,11 +151,11 @@ static int values(const std::string& formula, char** xs, int count) {
     MainFragment root(text.data());
     if (calculus_err) {
         puts("rejected");
-        return 1;
+        return finish(1);
     }
     for (float v : x)
         printvalue(root, v);
-    return 0;
+    return finish(0);
 }
 
 static int tree(const std::string& formula) {
@@ -103,60 +166,87 @@ static int tree(const std::string& formula) {
     MainFragment root(text.data());
     if (calculus_err) {
         puts("rejected");
-        return 1;
+        return finish(1);
     }
     puts(treetext(&root).c_str());
+    return finish(0);
+}
+
+// One line of --lines, without its line end; its output line.
+static int evaluateline(const char* line, size_t length, long n) {
+    const char* tab = static_cast<const char*>(memchr(line, '\t', length));
+    float x;
+    if (memchr(line, 0, length) || !tab || !readx(tab + 1, x)) {
+        puts("bad");
+        fprintf(stderr, "bad line %ld\n", n);
+        return 0;
+    }
+    std::string formula(line, tab);
+    if (formula.size() > maxformula) {
+        puts("bad");
+        fprintf(stderr, "fx: line %ld: the formula is longer than %zu bytes\n", n, maxformula);
+        return 2;
+    }
+    std::string text = enginetext(formula);
+    calculus_err = 0;
+    MainFragment root(text.data());
+    if (calculus_err)
+        puts("rejected");
+    else
+        printvalue(root, x);
     return 0;
 }
 
 static int lines() {
-    std::string line;
+    char* line = nullptr;
+    size_t capacity = 0;
+    ssize_t length;
     int status = 0;
-    for (long n = 1; std::getline(std::cin, line); n++) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        size_t tab = line.find('\t');
-        float x;
-        if (tab == std::string::npos || !readx(line.c_str() + tab + 1, x)) {
-            fprintf(stderr, "bad line %ld\n", n);
-            continue;
-        }
-        std::string formula = line.substr(0, tab);
-        if (formula.size() > maxformula) {
-            fprintf(stderr, "fx: line %ld: the formula is longer than %zu bytes\n", n, maxformula);
+    long n = 1;
+    for (errno = 0; (length = getline(&line, &capacity, stdin)) >= 0; n++, errno = 0) {
+        if (length > 0 && line[length - 1] == '\n')
+            line[--length] = 0;
+        if (length > 0 && line[length - 1] == '\r')
+            line[--length] = 0;
+        if (evaluateline(line, length, n) != 0)
             status = 2;
-            continue;
-        }
-        std::string text = enginetext(formula);
-        calculus_err = 0;
-        MainFragment root(text.data());
-        if (calculus_err)
-            puts("rejected");
-        else
-            printvalue(root, x);
     }
-    return status;
+    int error = errno;
+    free(line);
+    if (error == ENOMEM)
+        nomemory();
+    if (ferror(stdin)) {
+        fprintf(stderr, "fx: cannot read line %ld of the input: %s\n", n,
+                strerror(error ? error : EIO));
+        status = 2;
+    }
+    return finish(status);
 }
 
-static int badusage(const char* why) {
-    fprintf(stderr, "fx: %s\n%s", why, usage);
+static int badusage(const std::string& why) {
+    fprintf(stderr, "fx: %s; try 'fx --help'\n", why.c_str());
     return 2;
 }
 
 int main(int argc, char** argv) {
+    std::set_new_handler(nomemory);
     if (argc < 2)
         return badusage("no formula");
     std::string first = argv[1];
-    if (first == "--help") {
+    if (first == "--help" || first == "-h") {
         fputs(usage, stdout);
-        return 0;
+        return finish(0);
+    }
+    if (first == "--version") {
+        fputs(version, stdout);
+        return finish(0);
     }
     if (first == "--tree")
         return argc == 3 ? tree(argv[2]) : badusage("--tree takes one formula");
     if (first == "--lines")
         return argc == 2 ? lines() : badusage("--lines takes no arguments");
     if (first.rfind("--", 0) == 0)
-        return badusage(("unknown option " + first).c_str());
+        return badusage("unknown option " + first);
     if (argc < 3)
         return badusage("no X to evaluate the formula at");
     return values(first, argv + 2, argc - 2);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <pthread.h>
 #include <random>
 #include <string>
 
@@ -225,9 +226,32 @@ TEST(Fragment, DeepAndLongTexts) {
     }
 }
 
-TEST(Fragment, NestingFarBeyondAnyFormulaIsRejected) {
-    EXPECT_EQ(tree(repeat("(", 20000) + "x"), "rejected");
-    EXPECT_EQ(tree(repeat("!", 20000) + "1"), "rejected");
+// Building recurses once per level: a text nested deeper than the stack left can hold is
+// rejected, whatever the size of the stack, and one of ordinary depth is built.
+TEST(Fragment, NestingDeeperThanTheStackHoldsIsRejected) {
+    EXPECT_EQ(tree(repeat("(", 1000000) + "x"), "rejected");
+    EXPECT_EQ(tree(repeat("!", 1000000) + "1"), "rejected");
+
+    struct Outcome {
+        std::string deep, sum, ordinary;
+    } outcome;
+    auto build = [](void* out) -> void* {
+        auto* o = static_cast<Outcome*>(out);
+        o->deep = tree(repeat("(", 4095) + "x");
+        o->sum = tree(repeat("x-", 2047) + "x");
+        o->ordinary = tree(repeat("(", 20) + "x");
+        return nullptr;
+    };
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 128 << 10);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, build, &outcome), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(outcome.deep, "rejected");
+    EXPECT_EQ(outcome.sum, "rejected");
+    EXPECT_EQ(outcome.ordinary, "Main(" + repeat("Phrase(", 20) + "Lin[XXX]" + repeat(")", 21));
 }
 
 } // namespace
