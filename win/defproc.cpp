@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "win/canvas.h"
+#include "win/desktop.h"
 #include "win/input.h"
 #include "win/menu.h"
 #include "win/metrics.h"
@@ -10,16 +11,6 @@
 
 namespace win::user {
 namespace {
-
-menu::Tracker tracker;
-HWND tracker_owner = nullptr;
-
-struct NonClient {
-    enum class Mode { None, Caption, Close } mode = Mode::None;
-    HWND hwnd = nullptr;
-    POINT grab{};        // pointer offset from the window's top-left corner
-    bool in_box = false; // the pointer is on the held close box
-} nc;
 
 LRESULT erase_background(Window& w) {
     const auto p = brush_pixel(w.cls ? w.cls->brush : nullptr);
@@ -40,18 +31,18 @@ LRESULT erase_background(Window& w) {
 } // namespace
 
 menu::Tracker& menu_tracker() {
-    return tracker;
+    return desktop().tracker;
 }
 HWND menu_owner() {
-    return tracker_owner;
+    return desktop().tracker_owner;
 }
 
 void begin_menu_mouse(HWND hwnd, int x) {
     Window* w = top_level_of(find(hwnd));
     if (!w || !w->menu)
         return;
-    if (tracker.begin_mouse(w->menu, client_width(*w), x))
-        tracker_owner = w->hwnd;
+    if (desktop().tracker.begin_mouse(w->menu, client_width(*w), x))
+        desktop().tracker_owner = w->hwnd;
     update_cursor(nullptr);
     damage();
 }
@@ -60,8 +51,8 @@ void begin_menu_keys(HWND hwnd, char ch) {
     Window* w = top_level_of(find(hwnd));
     if (!w || !w->menu)
         return;
-    if (tracker.begin_keys(w->menu, client_width(*w), ch))
-        tracker_owner = w->hwnd;
+    if (desktop().tracker.begin_keys(w->menu, client_width(*w), ch))
+        desktop().tracker_owner = w->hwnd;
     damage();
 }
 
@@ -70,18 +61,19 @@ void begin_caption_drag(HWND hwnd, POINT p) {
     if (!w || !w->parent)
         return;
     const RECT win = window_on_surface(*w);
-    nc = {NonClient::Mode::Caption, hwnd, {p.x - win.left, p.y - win.top}, false};
+    desktop().nc = {NonClient::Mode::Caption, hwnd, {p.x - win.left, p.y - win.top}, false};
 }
 
 void begin_close_box(HWND hwnd) {
     Window* w = find(hwnd);
     if (!w)
         return;
-    nc = {NonClient::Mode::Close, hwnd, {}, true};
+    desktop().nc = {NonClient::Mode::Close, hwnd, {}, true};
     draw_close_box(*w, true);
 }
 
 bool track_nonclient(host::Event::Type type, int x, int y) {
+    NonClient& nc = desktop().nc;
     if (nc.mode == NonClient::Mode::None)
         return false;
     Window* w = find(nc.hwnd);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "win/desktop.h"
 #include "win/metrics.h"
 #include "win/user.h"
 
@@ -12,9 +13,9 @@ using host::Event;
 using host::Key;
 using namespace win::user;
 
-bool shift_l = false, shift_r = false, ctrl_l = false, ctrl_r = false, alt_l = false, alt_r = false;
-bool alt_clean = false;
-bool left_down = false, right_down = false;
+HeldInput& held_input() {
+    return desktop().held;
+}
 
 struct Hit {
     HWND hwnd = nullptr;
@@ -60,8 +61,9 @@ HWND focus_target(HWND h) {
 }
 
 WPARAM mouse_flags() {
-    return (left_down ? MK_LBUTTON : 0) | (right_down ? MK_RBUTTON : 0) |
-           (shift_down() ? MK_SHIFT : 0) | (ctrl_l || ctrl_r ? MK_CONTROL : 0);
+    return (held_input().left ? MK_LBUTTON : 0) | (held_input().right ? MK_RBUTTON : 0) |
+           (shift_down() ? MK_SHIFT : 0) |
+           (held_input().ctrl_l || held_input().ctrl_r ? MK_CONTROL : 0);
 }
 
 MSG make(HWND h, UINT msg, WPARAM wp, LPARAM lp, const Event& e) {
@@ -72,22 +74,22 @@ std::optional<MSG> key(const Event& e, Window& top) {
     const bool down = e.type == Event::Type::KeyDown;
     switch (e.key) {
     case Key::LShift:
-        shift_l = down;
+        held_input().shift_l = down;
         break;
     case Key::RShift:
-        shift_r = down;
+        held_input().shift_r = down;
         break;
     case Key::LCtrl:
-        ctrl_l = down;
+        held_input().ctrl_l = down;
         break;
     case Key::RCtrl:
-        ctrl_r = down;
+        held_input().ctrl_r = down;
         break;
     case Key::LAlt:
-        alt_l = down;
+        held_input().alt_l = down;
         break;
     case Key::RAlt:
-        alt_r = down;
+        held_input().alt_r = down;
         break;
     default:
         break;
@@ -96,10 +98,10 @@ std::optional<MSG> key(const Event& e, Window& top) {
     if (vk == 0)
         return std::nullopt;
     if (down && !e.repeat)
-        alt_clean = vk == VK_MENU;
+        held_input().alt_clean = vk == VK_MENU;
     if (menu_tracker().active()) {
         if (down) {
-            alt_clean = false;
+            held_input().alt_clean = false;
             const HWND owner = menu_owner();
             if (const auto cmd = menu_tracker().key(vk))
                 post(owner, WM_COMMAND, *cmd, 0);
@@ -108,7 +110,7 @@ std::optional<MSG> key(const Event& e, Window& top) {
         return std::nullopt;
     }
     const HWND target = find(focus()) ? focus() : top.hwnd;
-    const bool alt = alt_l || alt_r;
+    const bool alt = held_input().alt_l || held_input().alt_r;
     const bool sys = alt || vk == VK_MENU || vk == VK_F10;
     const UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
     const auto lp = static_cast<LPARAM>(
@@ -128,9 +130,9 @@ std::optional<MSG> pointer(const Event& e, Window& top) {
     const bool left = e.button == host::Button::Left, right = e.button == host::Button::Right;
     if (is_down || is_up) {
         if (left)
-            left_down = is_down;
+            held_input().left = is_down;
         else if (right)
-            right_down = is_down;
+            held_input().right = is_down;
         else
             return std::nullopt;
     }
@@ -307,10 +309,10 @@ std::optional<char> typed_char(const MSG& m) {
 }
 
 bool alt_alone() {
-    return alt_clean;
+    return held_input().alt_clean;
 }
 bool shift_down() {
-    return shift_l || shift_r;
+    return held_input().shift_l || held_input().shift_r;
 }
 
 std::optional<MSG> translate(const host::Event& e) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "win/desktop.h"
 #include "win/metrics.h"
 
 namespace win::menu {
@@ -13,13 +14,11 @@ namespace {
 using namespace win::metrics;
 
 std::map<HMENU, std::unique_ptr<Menu>>& menus() {
-    static std::map<HMENU, std::unique_ptr<Menu>> table;
-    return table;
+    return user::desktop().menus;
 }
 
 HMENU make() {
-    static std::uintptr_t serial = 0;
-    const HMENU h = reinterpret_cast<HMENU>(0x20000 + 4 * ++serial);
+    const HMENU h = reinterpret_cast<HMENU>(0x20000 + 4 * ++user::desktop().menu_serial);
     menus().emplace(h, std::make_unique<Menu>());
     return h;
 }

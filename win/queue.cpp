@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "win/canvas.h"
+#include "win/desktop.h"
 #include "win/input.h"
 #include "win/menu.h"
 #include "win/metrics.h"
@@ -17,35 +18,22 @@ namespace {
 
 using namespace win::metrics;
 
-struct Timer {
-    HWND hwnd;
-    UINT_PTR id;
-    host::Micros due, period;
-};
-
-host::Host* g_host = nullptr;
-std::deque<MSG> posted;
-std::deque<host::Event> raw; // host events not yet turned into messages
-std::vector<Timer> timers;
-bool quit_pending = false;
-int quit_code = 0;
-int depth = 0; // window procedures running
-HWND capture_hwnd = nullptr;
-
 // Moves everything the host has into `raw`.
 void drain() {
-    if (!g_host)
+    Desktop& d = desktop();
+    if (!d.host)
         return;
-    while (auto e = g_host->poll())
-        raw.push_back(*e);
+    while (auto e = d.host->poll())
+        d.raw.push_back(*e);
 }
 
 // Tells the host about pixels the program drew since the last time.
 void flush_damage() {
-    if (!g_host)
+    Desktop& d = desktop();
+    if (!d.host)
         return;
     if (Window* top = screen_window(); top && top->surface && top->surface->take_damage())
-        g_host->damage();
+        d.host->damage();
 }
 
 void render(host::Frame& f) {
@@ -78,23 +66,24 @@ void render(host::Frame& f) {
 // Sleep on the stand-in: show what was drawn, then let the time pass on the host clock. Input
 // that arrives meanwhile waits in the queue, as it would behind a busy program.
 void sleep_on_host(DWORD ms) {
-    if (!g_host) {
+    Desktop& d = desktop();
+    if (!d.host) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
     }
     flush_damage();
-    const host::Micros deadline = g_host->now() + static_cast<host::Micros>(ms) * 1000;
-    while (g_host->now() < deadline) {
-        g_host->wait(deadline);
+    const host::Micros deadline = d.host->now() + static_cast<host::Micros>(ms) * 1000;
+    while (d.host->now() < deadline) {
+        d.host->wait(deadline);
         drain();
     }
 }
 
 std::optional<MSG> due_timer() {
     const host::Micros t = now();
-    auto it = std::min_element(timers.begin(), timers.end(),
+    auto it = std::min_element(desktop().timers.begin(), desktop().timers.end(),
                                [](const Timer& a, const Timer& b) { return a.due < b.due; });
-    if (it == timers.end() || it->due > t)
+    if (it == desktop().timers.end() || it->due > t)
         return std::nullopt;
     MSG m{it->hwnd, WM_TIMER, it->id, 0, static_cast<DWORD>(t / 1000), {}};
     it->due = std::max(it->due + it->period, t);
@@ -103,51 +92,52 @@ std::optional<MSG> due_timer() {
 
 host::Micros next_deadline() {
     host::Micros d = host::kForever;
-    for (const Timer& tm : timers)
+    for (const Timer& tm : desktop().timers)
         d = std::min(d, tm.due);
     return d;
 }
 
 // The next message, if any is ready; with `wait`, blocks on the host until one is.
 bool next_message(MSG& m, bool wait, bool remove) {
-    if (depth == 0)
+    Desktop& d = desktop();
+    if (d.depth == 0)
         collect_garbage();
     for (;;) {
-        if (!posted.empty()) {
-            m = posted.front();
+        if (!d.posted.empty()) {
+            m = d.posted.front();
             if (remove)
-                posted.pop_front();
+                d.posted.pop_front();
             return true;
         }
-        if (quit_pending) {
+        if (d.quit_pending) {
             m = MSG{nullptr,
                     WM_QUIT,
-                    static_cast<WPARAM>(quit_code),
+                    static_cast<WPARAM>(d.quit_code),
                     0,
                     static_cast<DWORD>(now() / 1000),
                     {}};
             if (remove)
-                quit_pending = false;
+                d.quit_pending = false;
             return true;
         }
         drain();
-        while (!raw.empty()) {
-            host::Event e = raw.front();
-            raw.pop_front();
+        while (!d.raw.empty()) {
+            host::Event e = d.raw.front();
+            d.raw.pop_front();
             // Of a run of pointer moves only the last one matters.
-            if (e.type == host::Event::Type::MouseMove && !raw.empty() &&
-                raw.front().type == host::Event::Type::MouseMove)
+            if (e.type == host::Event::Type::MouseMove && !d.raw.empty() &&
+                d.raw.front().type == host::Event::Type::MouseMove)
                 continue;
             if (auto msg = input::translate(e)) {
                 m = *msg;
                 if (!remove)
-                    posted.push_front(m);
+                    d.posted.push_front(m);
                 return true;
             }
-            if (!posted.empty() || quit_pending)
+            if (!d.posted.empty() || d.quit_pending)
                 break; // the event posted something (a menu command, a close request)
         }
-        if (!posted.empty() || quit_pending)
+        if (!d.posted.empty() || d.quit_pending)
             continue;
         if (auto t = due_timer()) {
             m = *t;
@@ -158,36 +148,37 @@ bool next_message(MSG& m, bool wait, bool remove) {
             return true;
         }
         flush_damage();
-        if (!wait || !g_host)
+        if (!wait || !d.host)
             return false;
-        g_host->wait(next_deadline());
+        d.host->wait(next_deadline());
     }
 }
 
 } // namespace
 
 host::Micros now() {
-    return g_host ? g_host->now() : 0;
+    return desktop().host ? desktop().host->now() : 0;
 }
 
 bool connect_host(std::string_view title, int width, int height) {
-    if (!g_host) {
-        g_host = host::current();
-        if (!g_host)
-            g_host = host::open(title, host::ScreenSize{width, height, 1.0});
-        if (!g_host)
+    Desktop& d = desktop();
+    if (!d.host) {
+        d.host = host::current();
+        if (!d.host)
+            d.host = host::open(title, host::ScreenSize{width, height, 1.0});
+        if (!d.host)
             return false;
     }
-    g_host->set_title(title);
-    g_host->set_screen(render);
+    d.host->set_title(title);
+    d.host->set_screen(render);
     set_sleep_hook(sleep_on_host);
-    g_host->damage();
+    d.host->damage();
     return true;
 }
 
 void damage() {
-    if (g_host)
-        g_host->damage();
+    if (desktop().host)
+        desktop().host->damage();
 }
 
 LRESULT send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -195,47 +186,47 @@ LRESULT send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (!w || !w->cls || !w->cls->proc)
         return 0;
     const WNDPROC proc = w->cls->proc;
-    ++depth;
+    ++desktop().depth;
     const LRESULT r = proc(hwnd, msg, wp, lp);
-    --depth;
+    --desktop().depth;
     return r;
 }
 
 void post(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    posted.push_back(MSG{hwnd, msg, wp, lp, static_cast<DWORD>(now() / 1000), {}});
+    desktop().posted.push_back(MSG{hwnd, msg, wp, lp, static_cast<DWORD>(now() / 1000), {}});
 }
 
 void set_timer(HWND hwnd, UINT_PTR id, int first_ms, int period_ms) {
     kill_timer(hwnd, id);
     const host::Micros t = now();
-    timers.push_back({hwnd, id, t + first_ms * host::Micros{1000}, period_ms * host::Micros{1000}});
+    desktop().timers.push_back(
+        {hwnd, id, t + first_ms * host::Micros{1000}, period_ms * host::Micros{1000}});
 }
 
 void kill_timer(HWND hwnd, UINT_PTR id) {
-    std::erase_if(timers,
+    std::erase_if(desktop().timers,
                   [&](const Timer& t) { return t.hwnd == hwnd && (id == 0 || t.id == id); });
 }
 
 void set_capture(HWND hwnd) {
-    capture_hwnd = hwnd;
+    desktop().capture = hwnd;
 }
 void release_capture() {
-    capture_hwnd = nullptr;
+    desktop().capture = nullptr;
 }
 HWND capture() {
-    return find(capture_hwnd) ? capture_hwnd : nullptr;
+    return find(desktop().capture) ? desktop().capture : nullptr;
 }
 
 void update_cursor(HWND under) {
-    static HCURSOR shown = nullptr;
-    static bool first = true;
+    Desktop& d = desktop();
     const Window* w = find(under);
     const HCURSOR c = w && w->cls ? w->cls->cursor : nullptr;
-    if (!g_host || (!first && c == shown))
+    if (!d.host || (d.cursor_known && c == d.cursor_shown))
         return;
-    first = false;
-    shown = c;
-    g_host->set_cursor(cursor_image(c));
+    d.cursor_known = true;
+    d.cursor_shown = c;
+    d.host->set_cursor(cursor_image(c));
 }
 
 } // namespace win::user
@@ -281,6 +272,6 @@ LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 }
 
 VOID WINAPI PostQuitMessage(int nExitCode) {
-    quit_pending = true;
-    quit_code = nExitCode;
+    desktop().quit_pending = true;
+    desktop().quit_code = nExitCode;
 }

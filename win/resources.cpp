@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "win/desktop.h"
 #include "win/menu.h"
 #include "win/res.h"
 #include "win/user.h"
@@ -9,14 +10,8 @@
 namespace win::user {
 namespace {
 
-struct CursorObject {
-    HCURSOR handle;
-    host::Cursor image;
-};
-
 std::deque<CursorObject>& cursors() {
-    static std::deque<CursorObject> table;
-    return table;
+    return desktop().cursors;
 }
 
 // The stock arrow: the host's own pointer.

@@ -4,12 +4,12 @@
 #include <thread>
 #include <utility>
 
+#include "win/desktop.h"
 #include "win_base.h"
 
 namespace {
 std::function<void(DWORD)>& sleep_hook() {
-    static std::function<void(DWORD)> hook;
-    return hook;
+    return win::user::desktop().sleep_hook;
 }
 } // namespace
 

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <deque>
+#include <new>
 
+#include "win/desktop.h"
 #include "win/menu.h"
 #include "win/metrics.h"
 #include "win/res.h"
@@ -17,22 +20,12 @@ namespace {
 using namespace win::metrics;
 
 std::deque<WindowClass>& classes() {
-    static std::deque<WindowClass> table;
-    return table;
+    return desktop().classes;
 }
 
 std::map<HWND, std::unique_ptr<Window>>& windows() {
-    static std::map<HWND, std::unique_ptr<Window>> table;
-    return table;
+    return desktop().windows;
 }
-
-// Destroyed windows wait here until no handler can still be running for them.
-std::vector<std::unique_ptr<Window>>& graveyard() {
-    static std::vector<std::unique_ptr<Window>> dead;
-    return dead;
-}
-
-HWND focus_hwnd = nullptr;
 
 bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -46,18 +39,6 @@ const WindowClass* find_class(std::string_view name) {
         if (same_name(c.name, name))
             return &c;
     return nullptr;
-}
-
-// The built-in classes: dialogs, static text and scroll bars.
-void register_builtins() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    classes().push_back({"#32770", 0, dialog_proc, nullptr, nullptr,
-                         reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_BTNFACE + 1)), ""});
-    classes().push_back({"STATIC", 0, static_proc, nullptr, nullptr, nullptr, ""});
-    classes().push_back({"SCROLLBAR", 0, scrollbar_proc, nullptr, nullptr, nullptr, ""});
 }
 
 Kind kind_of(const WindowClass* c) {
@@ -157,10 +138,11 @@ Surface* surface_of(const Window& w) {
 }
 
 void set_focus(HWND hwnd) {
-    if (hwnd == focus_hwnd)
+    Desktop& d = desktop();
+    if (hwnd == d.focus)
         return;
-    const HWND old = focus_hwnd;
-    focus_hwnd = hwnd;
+    const HWND old = d.focus;
+    d.focus = hwnd;
     // Captions show whether the keys go to their window.
     for (HWND h : {old, hwnd})
         for (Window* w = find(h); w; w = find(w->parent))
@@ -170,12 +152,12 @@ void set_focus(HWND hwnd) {
             }
     if (find(old))
         send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-    if (find(hwnd) && focus_hwnd == hwnd)
+    if (find(hwnd) && d.focus == hwnd)
         send(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
 }
 
 HWND focus() {
-    return focus_hwnd;
+    return desktop().focus;
 }
 
 Pixel sys_pixel(int index) {
@@ -197,7 +179,7 @@ std::optional<Pixel> brush_pixel(HBRUSH brush) {
 }
 
 void collect_garbage() {
-    graveyard().clear();
+    desktop().graveyard.clear();
 }
 
 HWND next_to_paint() {
@@ -236,7 +218,6 @@ using namespace win;
 using namespace win::user;
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
-    register_builtins();
     if (!wc || !wc->lpfnWndProc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) ||
         !*wc->lpszClassName || find_class(wc->lpszClassName))
         return 0;
@@ -259,7 +240,6 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
 HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle,
                             int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
                             HINSTANCE hInstance, LPVOID lpParam) {
-    register_builtins();
     if (!lpClassName || IS_INTRESOURCE(lpClassName))
         return nullptr;
     const WindowClass* cls = find_class(lpClassName);
@@ -281,9 +261,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     if (nWidth == CW_USEDEFAULT)
         nWidth = 700, nHeight = 480;
 
-    static std::uintptr_t serial = 0;
     auto w = std::make_unique<Window>();
-    w->hwnd = reinterpret_cast<HWND>(0x10000 + 4 * ++serial);
+    w->hwnd = reinterpret_cast<HWND>(0x10000 + 4 * ++desktop().window_serial);
     w->cls = cls;
     w->kind = kind_of(cls);
     w->style = dwStyle & ~WS_VISIBLE;
@@ -372,7 +351,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
         node->second->paint_dcs.clear();
         if (!node->second->parent)
             menu::destroy(node->second->menu);
-        graveyard().push_back(std::move(node->second));
+        desktop().graveyard.push_back(std::move(node->second));
         windows().erase(node);
     }
     if (Window* p = find(parent)) {
@@ -442,4 +421,30 @@ HWND WINAPI SetActiveWindow(HWND hWnd) {
 
 HWND WINAPI GetFocus() {
     return focus();
+}
+
+namespace win::user {
+
+Desktop::Desktop() {
+    // The built-in classes: dialogs, static text and scroll bars.
+    classes.push_back({"#32770", 0, dialog_proc, nullptr, nullptr,
+                       reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_BTNFACE + 1)), ""});
+    classes.push_back({"STATIC", 0, static_proc, nullptr, nullptr, nullptr, ""});
+    classes.push_back({"SCROLLBAR", 0, scrollbar_proc, nullptr, nullptr, nullptr, ""});
+}
+
+Desktop& desktop() {
+    alignas(Desktop) static std::byte storage[sizeof(Desktop)];
+    static Desktop* const the_desktop = ::new (storage) Desktop;
+    return *the_desktop;
+}
+
+} // namespace win::user
+
+void win::reset_desktop() {
+    user::Desktop& d = user::desktop();
+    // Windows first: their surfaces detach the DCs that draw into them.
+    d.windows.clear();
+    d.graveyard.clear();
+    d = user::Desktop();
 }

@@ -11,6 +11,7 @@
 
 #include "host/host.h"
 #include "win/dc.h"
+#include "win/desktop.h"
 #include "win/user.h"
 #include "windows.h"
 
@@ -99,17 +100,15 @@ class Desktop : public testing::Test {
 protected:
     void SetUp() override {
         fake();
-        static const ATOM atom = [] {
-            WNDCLASSA wc{};
-            wc.lpfnWndProc = main_proc;
-            wc.hInstance = instance();
-            wc.hCursor = LoadCursorA(instance(), "hand");
-            wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(8));
-            wc.lpszMenuName = "#1";
-            wc.lpszClassName = "test:MAIN";
-            return RegisterClassA(&wc);
-        }();
-        ASSERT_NE(atom, 0);
+        win::reset_desktop();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = main_proc;
+        wc.hInstance = instance();
+        wc.hCursor = LoadCursorA(instance(), "hand");
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(8));
+        wc.lpszMenuName = "#1";
+        wc.lpszClassName = "test:MAIN";
+        ASSERT_NE(RegisterClassA(&wc), 0);
         main = CreateWindowExA(0, "test:MAIN", "test", WS_OVERLAPPEDWINDOW, 0, 0, 700, 480, nullptr,
                                nullptr, instance(), nullptr);
         ASSERT_NE(main, nullptr);
@@ -468,3 +467,34 @@ TEST_F(Desktop, TheHandCursorOverTheMainWindowOnly) {
 }
 
 } // namespace
+
+TEST_F(Desktop, ResetLeavesAFreshDesktop) {
+    // Leave everything in use: Shift held, the red bar's arrow held (capture and auto-repeat),
+    // a message posted, the dialog open.
+    key(host::Key::LShift);
+    const int ax = 53 + 64 + 214 - 13, ay = 82 + 4 + 13;
+    mouse(host::Event::Type::MouseMove, ax, ay);
+    mouse(host::Event::Type::MouseDown, ax, ay);
+    pump();
+    win::user::post(main, WM_USER, 0, 0);
+    const HWND old_main = main, old_dialog = dialog;
+
+    win::reset_desktop();
+    EXPECT_FALSE(IsWindow(old_main));
+    EXPECT_FALSE(IsWindow(old_dialog));
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(CreateWindowExA(0, "test:MAIN", "test", WS_OVERLAPPEDWINDOW, 0, 0, 700, 480, nullptr,
+                              nullptr, instance(), nullptr),
+              nullptr)
+        << "the class is gone";
+    dialog = nullptr;
+    SetUp();
+    main_log.clear();
+    later(1000);
+    EXPECT_TRUE(only(main_log, WM_USER).empty()) << "the queue is empty";
+    EXPECT_TRUE(only(dialog_log, WM_HSCROLL).empty()) << "no timer repeats";
+    mouse(host::Event::Type::MouseMove, 500, 300);
+    pump();
+    ASSERT_EQ(only(main_log, WM_MOUSEMOVE).size(), 1u) << "no capture";
+    EXPECT_EQ(only(main_log, WM_MOUSEMOVE)[0].wp, 0u) << "no key or button held";
+}
