@@ -169,6 +169,14 @@ std::optional<MSG> pointer(const Event& e, Window& top) {
         const POINT o = client_origin(*c);
         return make(c->hwnd, msg, mouse_flags(), MAKELPARAM(sx - o.x, sy - o.y), e);
     }
+    // Without a capture the pointer reaches only the window under it. Beyond the screen's
+    // edges lie the frame, which the desktop draws, and other programs' windows: nothing of
+    // this program is there to receive a message, even while a button is held.
+    const Surface* s = top.surface.get();
+    if (!s || fx < 0 || fy < 0 || fx >= s->width() || sy >= s->height()) {
+        update_cursor(nullptr);
+        return std::nullopt;
+    }
     if (sy < 0) {
         update_cursor(nullptr);
         if (is_down && left)

@@ -1,6 +1,7 @@
 // Host input turned into window messages: keys to the focus window with Win32 virtual-key
 // codes, the pointer to the window under it (or to the window that captured it) in client
 // coordinates with MK_ flags, the menu bar and captions to the window manager's own tracking.
+// A pointer beyond the screen's edges reaches only a window that captured it.
 #pragma once
 
 #include <optional>

@@ -897,7 +897,9 @@ TEST(ShapeloomSoak, InvariantsHoldAndTheHeapStaysFlat) {
         EXPECT_GE(soak.morphs, 5 * per_100k);
         EXPECT_GE(soak.dialogs_opened, 100 * per_100k);
         EXPECT_GE(soak.scroll_events, 1000 * per_100k);
-        EXPECT_GE(soak.far_cursor, 1000 * per_100k);
+        // The window system gives the window no pointer position beyond its edges: only the
+        // random messages posted to it carry such positions.
+        EXPECT_GE(soak.far_cursor, 100 * per_100k);
         EXPECT_TRUE(soak.channel_at_end[0]);
         EXPECT_TRUE(soak.channel_at_end[1]);
     }

@@ -130,6 +130,24 @@ TEST(Shapes, EnterMoveEnterDrawsWithoutTheButton) {
     expect_screen(run.shot("line.png"), want);
 }
 
+TEST(Shapes, ADragOffTheEdgeLeavesTheRubberBandWhereThePointerLeft) {
+    // The main window never captures the mouse: beyond the left edge it sees no move and not
+    // the release, and the next click inside commits the shape to that click's position.
+    Playback run("key F2\nmove 100 100\npress left\nmove 40 120\nmove -20 130\nmove -300 140\n"
+                 "release left\nshot outside.png\n" +
+                 click(200, 300) + "shot committed.png\n");
+    ASSERT_EQ(run.status(), 0) << run.output();
+    Expected band;
+    band.colour(kStartColour);
+    band.xor_mode();
+    drawline(100, 100, 40, 120);
+    expect_screen(run.shot("outside.png"), band);
+    Expected line;
+    line.colour(kStartColour);
+    drawline(100, 100, 200, 300);
+    expect_screen(run.shot("committed.png"), line);
+}
+
 // Draws polygon points as the program's outline does: once, in exclusive-or mode.
 void xor_polygon(Expected& want, std::initializer_list<Epoint> pts, std::uint32_t c) {
     Epolygon p(static_cast<int>(pts.size()));

@@ -351,8 +351,8 @@ TEST_F(Desktop, CaptionDragMovesTheDialog) {
     EXPECT_EQ(pixel(103, 112), 0xC0C0C0u);
 }
 
-// A host may report any position: at the ends of the int range the pointer still reaches the
-// window under it, or the scroll bar that holds it while its thumb is dragged.
+// A host may report any position: at the ends of the int range the pointer reaches no window,
+// except the scroll bar that holds it while its thumb is dragged.
 TEST_F(Desktop, PointerAtTheEndsOfTheIntRange) {
     using host::Event;
     const auto at = [&](Event::Type t, int x, int y) { // frame pixels, one event at a time
@@ -366,8 +366,8 @@ TEST_F(Desktop, PointerAtTheEndsOfTheIntRange) {
     };
     at(Event::Type::MouseMove, INT_MAX, INT_MAX);
     at(Event::Type::MouseMove, INT_MIN, INT_MAX);
-    at(Event::Type::MouseMove, INT_MIN, INT_MIN); // above the menu bar: no message
-    EXPECT_EQ(only(main_log, WM_MOUSEMOVE).size(), 2u);
+    at(Event::Type::MouseMove, INT_MIN, INT_MIN);
+    EXPECT_TRUE(only(main_log, WM_MOUSEMOVE).empty()) << "off the screen: no window";
 
     // The red bar's thumb, at the trough's start on a fresh bar, dragged to both ends.
     const int tx = 53 + 64 + 26 + 5, ty = 82 + 4 + 13;
@@ -384,6 +384,42 @@ TEST_F(Desktop, PointerAtTheEndsOfTheIntRange) {
     }
     EXPECT_EQ(codes, std::vector<int>({SB_THUMBTRACK, SB_THUMBTRACK, SB_THUMBTRACK,
                                        SB_THUMBPOSITION, SB_ENDSCROLL}));
+}
+
+// The SDL host keeps reporting the pointer beyond the window while a button is held. Without a
+// capture those positions reach no window: the main window sees the drag up to the edge and
+// never the release outside.
+TEST_F(Desktop, APointerOffTheScreenReachesNoWindow) {
+    using host::Event;
+    mouse(Event::Type::MouseMove, 300, 300);
+    mouse(Event::Type::MouseDown, 300, 300);
+    for (const auto& [x, y] : {std::pair{10, 300},
+                               {-1, 300},
+                               {-20, 300},
+                               {692, 200},
+                               {300, 434},
+                               {300, -20},
+                               {5, 5},
+                               {-20, 300}}) {
+        mouse(Event::Type::MouseMove, x, y); // one at a time: the queue keeps only the last
+        pump();
+    }
+    mouse(Event::Type::MouseUp, -20, 300);
+    pump();
+    std::vector<std::pair<UINT, LPARAM>> got;
+    for (const Logged& l : main_log)
+        if (l.msg >= WM_MOUSEMOVE && l.msg <= WM_RBUTTONUP)
+            got.emplace_back(l.msg, l.lp);
+    const std::vector<std::pair<UINT, LPARAM>> want = {{WM_MOUSEMOVE, MAKELPARAM(300, 300)},
+                                                       {WM_LBUTTONDOWN, MAKELPARAM(300, 300)},
+                                                       {WM_MOUSEMOVE, MAKELPARAM(10, 300)},
+                                                       {WM_MOUSEMOVE, MAKELPARAM(5, 5)}};
+    EXPECT_EQ(got, want);
+    // Back inside, the button is up again.
+    mouse(Event::Type::MouseMove, 500, 300);
+    pump();
+    EXPECT_EQ(main_log.back().msg, static_cast<UINT>(WM_MOUSEMOVE));
+    EXPECT_EQ(main_log.back().wp, 0u);
 }
 
 TEST_F(Desktop, CloseBoxCancelsTheDialog) {
