@@ -2,33 +2,72 @@
 // host otherwise, or the one a test installed.
 #include "host/host.h"
 
+#include "host/script_message.h"
 #include "host/sdl_host.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <exception>
+#include <new>
 
 namespace host {
 
 namespace {
 
+// The exit status of a process that ran out of memory.
+constexpr int kStatusOutOfMemory = 5;
+
 std::unique_ptr<Host> g_host;
 bool g_opened = false; // open() has decided, successfully or not
 
-std::unique_ptr<Host> open_script_host(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot read the script '%s': %s\n", program_invocation_short_name,
-                     path, std::strerror(errno));
+// The whole text of the script at `path`, or the process ends with status 2 saying why (a
+// directory, like a missing file or a failed read, is a script that cannot be read).
+std::string read_script(const char* path) {
+    auto fail = [&](int error) {
+        std::fprintf(stderr, "%s: cannot read the script %s: %s\n", program_invocation_short_name,
+                     quoted(path).c_str(), std::strerror(error));
         std::exit(2);
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return make_script_host(std::move(text).str(), path);
+    };
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
+    if (!file)
+        fail(errno);
+    struct stat st {};
+    if (::fstat(::fileno(file.get()), &st) == 0 && S_ISDIR(st.st_mode))
+        fail(EISDIR);
+    std::string text;
+    char buffer[65536];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get()))
+        text.append(buffer, n);
+    if (std::ferror(file.get()))
+        fail(errno ? errno : EIO);
+    return text;
 }
+
+// Running out of memory ends the process with one line and a status of its own, on either
+// host, rather than with the C++ runtime's abort. Other uncaught exceptions abort as before.
+[[noreturn]] void on_terminate() {
+    try {
+        if (std::exception_ptr e = std::current_exception())
+            std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+        // Written without allocating: there is no memory to spare.
+        const char* name = program_invocation_short_name;
+        const char tail[] = ": out of memory\n";
+        (void)!::write(STDERR_FILENO, name, std::strlen(name));
+        (void)!::write(STDERR_FILENO, tail, sizeof tail - 1);
+        std::_Exit(kStatusOutOfMemory);
+    } catch (...) {
+    }
+    std::abort();
+}
+
+[[maybe_unused]] const std::terminate_handler g_default_terminate =
+    std::set_terminate(on_terminate);
 
 } // namespace
 
@@ -37,7 +76,7 @@ Host* open(std::string_view title, ScreenSize size) {
         g_opened = true;
         const char* script = std::getenv("RETRO_PLAYBACK");
         if (script && *script)
-            g_host = open_script_host(script);
+            g_host = make_script_host(read_script(script), script);
         else
             g_host = make_sdl_host(title, size);
     } else if (g_host) {

@@ -1,36 +1,124 @@
 #include "host/output_files.h"
 
+#include "host/script_message.h"
 #include "host/tone.h"
 
 #include <png.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace host {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+std::string write_error(const std::string& path, int error) {
+    return "cannot write " + quoted(path) + ": " + std::strerror(error);
+}
+
+// A file being written. Unless committed, what was written is removed again, and a file that
+// already had the name is left alone.
+class OutputFile {
+public:
+    OutputFile() {
+        // Past the file size limit (ulimit -f) a write then fails with EFBIG and is reported,
+        // instead of the signal ending the process with the temporary file left behind.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &saved_xfsz_);
+    }
+    ~OutputFile() {
+        if (file_)
+            std::fclose(file_);
+        if (!temp_.empty())
+            ::unlink(temp_.c_str());
+        sigaction(SIGXFSZ, &saved_xfsz_, nullptr);
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Opens the file to be written at `path`; "" or what went wrong.
+    std::string open(const std::string& path) {
+        path_ = path;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            if (S_ISDIR(st.st_mode))
+                return write_error(path, EISDIR);
+            // A device or a pipe: there is nothing to keep and renaming onto it would replace it.
+            file_ = std::fopen(path.c_str(), "wb");
+            return file_ ? "" : write_error(path, errno);
+        }
+        if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+            return write_error(path, errno); // a file the user may not write stays so
+        std::size_t slash = path.rfind('/');
+        std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+        // The name is cut so that the temporary name is never too long where the real one is not.
+        std::string base = path.substr(dir.size(), 100);
+        static unsigned serial = 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string temp = dir + "." + base + "." + std::to_string(::getpid()) + "-" +
+                               std::to_string(serial++) + ".tmp";
+            int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno == EEXIST)
+                continue;
+            if (fd < 0)
+                return write_error(path, errno);
+            temp_ = temp;
+            file_ = ::fdopen(fd, "wb");
+            if (!file_) {
+                int error = errno;
+                ::close(fd);
+                return write_error(path, error);
+            }
+            return "";
+        }
+        return write_error(path, EEXIST);
+    }
+
+    std::FILE* get() const { return file_; }
+
+    // Writes `bytes`; false once a write has failed.
+    bool write(std::span<const unsigned char> bytes) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+            error_ = errno ? errno : EIO;
+            return false;
+        }
+        return true;
+    }
+
+    // Flushes and closes the file and renames it into place: "" or what went wrong (a full
+    // disk shows up here at the latest).
+    std::string commit() {
+        int error = error_;
+        errno = 0;
+        if (std::fflush(file_) != 0 || std::ferror(file_))
+            error = error ? error : errno ? errno : EIO;
+        if (std::fclose(std::exchange(file_, nullptr)) != 0 && !error)
+            error = errno;
+        if (!error && !temp_.empty() && std::rename(temp_.c_str(), path_.c_str()) != 0)
+            error = errno;
+        if (error)
+            return write_error(path_, error);
+        temp_.clear(); // it is the file now
+        return "";
+    }
+
+private:
+    std::string path_, temp_;
+    std::FILE* file_ = nullptr;
+    int error_ = 0;
+    struct sigaction saved_xfsz_ {};
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string open_error(const std::string& path) {
-    return "cannot write '" + path + "': " + std::strerror(errno);
-}
-
-// Closes `file` and reports a failed write or close (a full disk shows up here).
-std::string finish(File file, const std::string& path) {
-    bool failed = std::ferror(file.get()) != 0;
-    if (std::fclose(file.release()) != 0)
-        failed = true;
-    return failed ? "cannot write '" + path + "': " + std::strerror(errno) : "";
-}
 
 void put_le(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -70,50 +158,72 @@ std::string write_png(const std::string& path, const Frame& frame) {
             rgb.push_back(static_cast<unsigned char>(p));
         }
 
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file)
-        return open_error(path);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(r.width);
-    image.height = png_uint_32(r.height);
-    image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_stdio(&image, file.get(), 0, rgb.data(), 0, nullptr)) {
-        std::string why = image.message;
+    // What the writing needs is allocated before the file is opened: running out of memory
+    // ends the process without unwinding (see host.cpp), which must leave no file behind.
+    bool out_of_memory = false;
+    {
+        OutputFile file;
+        if (std::string error = file.open(path); !error.empty())
+            return error;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = png_uint_32(r.width);
+        image.height = png_uint_32(r.height);
+        image.format = PNG_FORMAT_RGB;
+        errno = 0;
+        if (png_image_write_to_stdio(&image, file.get(), 0, rgb.data(), 0, nullptr))
+            return file.commit();
+        // A failed write of the file shows as its errno, libpng's own failure as its message.
+        std::string why = errno ? std::strerror(errno) : image.message;
+        out_of_memory = errno == ENOMEM;
         png_image_free(&image);
-        return "cannot write '" + path + "': " + why;
+        if (!out_of_memory)
+            return "cannot write " + quoted(path) + ": " + why;
     }
-    return finish(std::move(file), path);
+    throw std::bad_alloc(); // libpng's memory ran out: the file is removed again
 }
 
-std::string write_wav(const std::string& path, std::span<const std::int16_t> samples) {
-    if (samples.size() > std::size_t(kMaxWavSamples))
-        return "cannot write " + path + ": the recording is too long for a WAV file";
-    const std::uint32_t data_bytes = std::uint32_t(samples.size() * 2);
-    std::vector<unsigned char> out;
-    out.reserve(44 + data_bytes);
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+std::string write_wav(const std::string& path, std::int64_t count, const SampleSource& source) {
+    if (count < 0 || count > kMaxWavSamples)
+        return "cannot write " + quoted(path) + ": the recording is too long for a WAV file";
+    const auto data_bytes = static_cast<std::uint32_t>(count * 2);
+    std::vector<unsigned char> header;
+    auto tag = [&](const char* t) { header.insert(header.end(), t, t + 4); };
     tag("RIFF");
-    put_le(out, 36 + data_bytes, 4);
+    put_le(header, 36 + data_bytes, 4);
     tag("WAVE");
     tag("fmt ");
-    put_le(out, 16, 4); // size of the format chunk
-    put_le(out, 1, 2);  // PCM
-    put_le(out, 1, 2);  // mono
-    put_le(out, kSampleRate, 4);
-    put_le(out, kSampleRate * 2, 4); // bytes per second
-    put_le(out, 2, 2);               // bytes per sample frame
-    put_le(out, 16, 2);              // bits per sample
+    put_le(header, 16, 4); // size of the format chunk
+    put_le(header, 1, 2);  // PCM
+    put_le(header, 1, 2);  // mono
+    put_le(header, kSampleRate, 4);
+    put_le(header, kSampleRate * 2, 4); // bytes per second
+    put_le(header, 2, 2);               // bytes per sample frame
+    put_le(header, 16, 2);              // bits per sample
     tag("data");
-    put_le(out, data_bytes, 4);
-    for (std::int16_t s : samples)
-        put_le(out, std::uint16_t(s), 2);
+    put_le(header, data_bytes, 4);
 
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file)
-        return open_error(path);
-    std::fwrite(out.data(), 1, out.size(), file.get());
-    return finish(std::move(file), path);
+    // A block of samples at a time (1.5 s), so that memory does not grow with the recording.
+    constexpr std::int64_t kBlock = 65536;
+    std::vector<std::int16_t> samples(std::size_t(std::min(count, kBlock)));
+    std::vector<unsigned char> bytes;
+    bytes.reserve(samples.size() * 2);
+
+    OutputFile file;
+    if (std::string error = file.open(path); !error.empty())
+        return error;
+    if (!file.write(header))
+        return file.commit();
+    for (std::int64_t first = 0; first < count; first += kBlock) {
+        std::span<std::int16_t> block(samples.data(), std::size_t(std::min(kBlock, count - first)));
+        source(block, first);
+        bytes.clear();
+        for (std::int16_t s : block)
+            put_le(bytes, std::uint16_t(s), 2);
+        if (!file.write(bytes))
+            break;
+    }
+    return file.commit();
 }
 
 } // namespace host

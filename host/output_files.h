@@ -1,9 +1,14 @@
-// The files the script host writes: PNG screenshots and WAV recordings.
+// The files the script host writes: PNG screenshots and WAV recordings. A file is written to a
+// temporary file beside it and renamed into place only when it is complete, so a write that
+// fails leaves no partial file behind and an older file of that name as it was. A name that
+// stands for a device or a pipe (such as /dev/stdout) is written directly; a directory is
+// refused.
 #pragma once
 
 #include "host/host.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -20,8 +25,12 @@ std::string write_png(const std::string& path, const Frame& frame);
 // after the first size field (about 13 h 31 min at 44100 Hz).
 inline constexpr std::int64_t kMaxWavSamples = (0xFFFF'FFFFll - 36) / 2;
 
-// Writes `samples` to `path` as a 16-bit mono PCM WAV at 44100 Hz. Returns "" or what went wrong
-// (more than kMaxWavSamples samples included: nothing is written then).
-std::string write_wav(const std::string& path, std::span<const std::int16_t> samples);
+// Makes the samples of a recording a block at a time: fills `out` with samples `first` on.
+using SampleSource = std::function<void(std::span<std::int16_t> out, std::int64_t first)>;
+
+// Writes `count` samples from `source` to `path` as a 16-bit mono PCM WAV at 44100 Hz, as they
+// are made, a block at a time. Returns "" or what went wrong (more than kMaxWavSamples samples
+// included: nothing is written then).
+std::string write_wav(const std::string& path, std::int64_t count, const SampleSource& source);
 
 } // namespace host

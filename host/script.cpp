@@ -1,6 +1,9 @@
 #include "host/script.h"
 
 #include "host/keys.h"
+#include "host/output_files.h"
+#include "host/script_message.h"
+#include "host/tone.h"
 
 #include <charconv>
 #include <cstdio>
@@ -27,15 +30,6 @@ Event button_event(Event::Type type, Button b) {
     e.type = type;
     e.button = b;
     return e;
-}
-
-std::string quoted(std::string_view s) {
-    std::string q;
-    q.reserve(s.size() + 2);
-    q += '\'';
-    q += s;
-    q += '\'';
-    return q;
 }
 
 std::string code_point_name(char32_t c) {
@@ -93,7 +87,7 @@ public:
 
 private:
     ParsedScript result_;
-    int line_ = 0;
+    std::int64_t line_ = 0;
     std::set<Key> held_;
     std::set<Button> pressed_;
     std::int64_t waited_ms_ = 0; // the waits so far
@@ -106,6 +100,7 @@ private:
         ScriptStep& s = result_.steps.emplace_back();
         s.kind = kind;
         s.line = line_;
+        s.at = waited_ms_ * 1000;
         return s;
     }
     bool held(Key k) const { return held_.count(k) != 0; }
@@ -154,9 +149,14 @@ private:
                 wait(w[1]);
             return;
         }
-        if (name == "shot" || name == "sound") {
-            if (args(1, name == "shot" ? "shot FILE" : "sound FILE"))
-                add(name == "shot" ? ScriptStep::Kind::Shot : ScriptStep::Kind::Sound).file = w[1];
+        if (name == "shot") {
+            if (args(1, "shot FILE"))
+                add(ScriptStep::Kind::Shot).file = w[1];
+            return;
+        }
+        if (name == "sound") {
+            if (args(1, "sound FILE"))
+                sound(w[1]);
             return;
         }
         if (name == "close") {
@@ -325,14 +325,22 @@ private:
         add(ScriptStep::Kind::Input).events.push_back(e);
     }
 
+    void sound(std::string_view file) {
+        // The recording runs from time 0 to the time of the line, known now.
+        if (samples_before(waited_ms_ * 1000) > kMaxWavSamples)
+            return fail("sound: the speaker output since time 0 is too long for a WAV file "
+                        "(at most 13 h 31 min)");
+        add(ScriptStep::Kind::Sound).file = file;
+    }
+
     void wait(std::string_view ms) {
         std::int64_t v = 0;
         if (!read_int(ms, v) || v < 0 || v > kMaxScriptMs)
             return fail("wait: " + quoted(ms) + " is not a number of milliseconds (0 to 10^12)");
         if (v > kMaxScriptMs - waited_ms_)
             return fail("wait: the waits of the script add up to more than 10^12 milliseconds");
-        waited_ms_ += v;
         add(ScriptStep::Kind::Wait).duration = v * 1000;
+        waited_ms_ += v;
     }
 };
 

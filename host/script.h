@@ -14,14 +14,18 @@
 //   move X Y         MouseMove to (X, Y) in client coordinates (may lie outside the client area)
 //   wait MS          lets MS milliseconds pass (0 to 10^12; the waits of a script add up to
 //                    10^12 at most, so that the script's clock never overflows)
-//   shot FILE        PNG of the client area      sound FILE   WAV of the speaker from time 0
+//   shot FILE        PNG of the client area
+//   sound FILE       WAV of the speaker from time 0; the waits before it may add up to no more
+//                    than a WAV file holds (about 13 h 31 min)
 //   close            Close
 // Holding a held key, releasing one that is not held, pressing a pressed button or letting go of
-// one that is not pressed are errors, found when the script is read.
+// one that is not pressed are errors, found when the script is read. Messages show the script's
+// words as shown() does.
 #pragma once
 
 #include "host/host.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +36,8 @@ namespace host {
 struct ScriptStep {
     enum class Kind : std::uint8_t { Input, Wait, Shot, Sound };
     Kind kind = Kind::Input;
-    int line = 0; // 1-based line of the command
+    std::int64_t line = 0; // 1-based line of the command
+    Micros at = 0;         // when it acts on the script's clock: the waits before it added up
     // Input: delivered together at one wait. A MouseMove carries client coordinates; MouseDown
     // and MouseUp take the pointer's position when they are delivered.
     std::vector<Event> events;
@@ -41,7 +46,7 @@ struct ScriptStep {
 };
 
 struct ScriptError {
-    int line = 0;
+    std::int64_t line = 0;
     std::string message;
 };
 

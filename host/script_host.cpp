@@ -5,6 +5,7 @@
 
 #include "host/output_files.h"
 #include "host/script.h"
+#include "host/script_message.h"
 #include "host/tone.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <span>
+#include <string>
 
 namespace host {
 
@@ -20,6 +23,9 @@ namespace {
 
 // How long a program may keep running after the script ended and Close was sent.
 constexpr Micros kGraceAfterEnd = 60'000'000;
+
+// The exit status of a run whose program ended before a `shot` or `sound` of the script.
+constexpr int kStatusNotWritten = 4;
 
 // A script's client coordinate (any int) as a frame position: beyond the int range it
 // saturates rather than overflows.
@@ -31,15 +37,38 @@ int in_frame(int client, int origin) {
 class ScriptHost final : public Host {
 public:
     ScriptHost(std::vector<ScriptStep> steps, std::string name)
-        : steps_(std::move(steps)), name_(std::move(name)) {}
-
-    ~ScriptHost() override {
-        for (std::size_t i = next_; i < steps_.size(); ++i)
-            if (steps_[i].kind != ScriptStep::Kind::Wait) {
-                std::fprintf(stderr, "%s: the program ended before line %d of the script\n",
-                             name_.c_str(), steps_[i].line);
-                break;
+        : steps_(std::move(steps)), name_(std::move(name)) {
+        for (std::size_t i = 0; i < steps_.size(); ++i)
+            if (steps_[i].kind == ScriptStep::Kind::Sound) {
+                last_sound_ = i;
+                record_until_ = steps_[i].at;
             }
+    }
+
+    // The program has ended. A shot or recording it never reached fails the run: automation
+    // must not take a missing file for success. Input it never read is only worth a warning.
+    ~ScriptHost() override {
+        auto pending = [&](auto wanted) {
+            return std::find_if(steps_.begin() + std::ptrdiff_t(next_), steps_.end(), wanted);
+        };
+        auto first = pending([](const ScriptStep& s) { return s.kind != ScriptStep::Kind::Wait; });
+        if (first == steps_.end())
+            return;
+        auto output = pending([](const ScriptStep& s) {
+            return s.kind == ScriptStep::Kind::Shot || s.kind == ScriptStep::Kind::Sound;
+        });
+        std::string message = name_ + ": the program ended before line " +
+                              std::to_string(first->line) + " of the script";
+        if (output != steps_.end())
+            message += "; " + quoted(output->file) + " of line " + std::to_string(output->line) +
+                       " was not written";
+        std::fprintf(stderr, "%s\n", message.c_str());
+        if (output != steps_.end()) {
+            // The process is already ending (the host goes with the program's statics): only
+            // _Exit can still give it the status.
+            std::fflush(nullptr);
+            std::_Exit(kStatusNotWritten);
+        }
     }
 
     Micros now() const override { return now_; }
@@ -106,7 +135,12 @@ public:
     }
     void damage() override { damaged_ = true; }
 
-    void tone(double hz, Micros at) override { timeline_.set(hz, std::max(at, now_)); }
+    // Only what a `sound` still to come will record is kept: changes from the time of the last
+    // one on are never heard.
+    void tone(double hz, Micros at) override {
+        if (Micros t = std::max(at, now_); t < record_until_)
+            timeline_.set(hz, t);
+    }
 
     void set_cursor(const Cursor*) override {}
     void set_title(std::string_view) override {}
@@ -121,12 +155,15 @@ private:
     Frame frame_;
     bool damaged_ = true;
     ToneTimeline timeline_;
+    std::size_t last_sound_ = SIZE_MAX; // the step of the last `sound`
+    Micros record_until_ = 0;           // its time, 0 without one
     int pointer_x_ = 0, pointer_y_ = 0; // frame pixels
     bool end_sent_ = false;
     Micros end_time_ = 0;
 
     [[noreturn]] void fail(const ScriptStep& step, const std::string& message) {
-        std::fprintf(stderr, "%s:%d: %s\n", name_.c_str(), step.line, message.c_str());
+        std::fprintf(stderr, "%s:%s: %s\n", name_.c_str(), std::to_string(step.line).c_str(),
+                     message.c_str());
         next_ = steps_.size(); // the run stops here: nothing is left undone
         std::exit(2);
     }
@@ -170,14 +207,21 @@ private:
             fail(step, error);
     }
 
+    // Writes the speaker's output from time 0 as it is made. The parser refused a `sound` later
+    // than a WAV file holds.
     void sound(const ScriptStep& step) {
-        // Refused before the samples are made: they would take more memory than the file holds.
-        if (samples_before(now_) > kMaxWavSamples)
-            fail(step, "sound: the speaker output since time 0 is too long for a WAV file "
-                       "(at most 13 h 31 min)");
-        std::vector<std::int16_t> samples = record(timeline_, now_);
-        if (std::string error = write_wav(step.file, samples); !error.empty())
+        SquareWave wave;
+        std::span<const ToneChange> changes = timeline_.changes();
+        std::string error = write_wav(
+            step.file, samples_before(now_), [&](std::span<std::int16_t> out, auto first) {
+                changes = changes.subspan(wave.render(out, first, 0, changes));
+            });
+        if (!error.empty())
             fail(step, error);
+        if (next_ - 1 == last_sound_) {
+            timeline_ = {}; // the last recording is made
+            record_until_ = 0;
+        }
     }
 };
 
@@ -185,9 +229,10 @@ private:
 
 std::unique_ptr<Host> make_script_host(std::string script, std::string name) {
     ParsedScript parsed = parse_script(script);
+    name = shown(name);
     if (parsed.error) {
-        std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), parsed.error->line,
-                     parsed.error->message.c_str());
+        std::fprintf(stderr, "%s:%s: %s\n", name.c_str(),
+                     std::to_string(parsed.error->line).c_str(), parsed.error->message.c_str());
         std::exit(2);
     }
     return std::make_unique<ScriptHost>(std::move(parsed.steps), std::move(name));

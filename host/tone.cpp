@@ -54,13 +54,6 @@ std::int64_t samples_before(Micros until) {
            (until % 1'000'000 * kSampleRate + 999'999) / 1'000'000;
 }
 
-std::vector<std::int16_t> record(const ToneTimeline& timeline, Micros until) {
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(samples_before(until)));
-    SquareWave wave;
-    wave.render(samples, 0, 0, timeline.changes());
-    return samples;
-}
-
 void LiveSpeaker::fill(std::span<std::int16_t> out, Micros now) {
     Micros wanted = now - latency_; // the time the next sample should stand for
     if (!started_) {

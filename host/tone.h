@@ -55,9 +55,6 @@ private:
 // How many samples, one per 1/44100 s from time 0, lie before `until`.
 std::int64_t samples_before(Micros until);
 
-// The speaker output from time 0 until `until`: samples_before(until) samples.
-std::vector<std::int16_t> record(const ToneTimeline& timeline, Micros until);
-
 // The SDL host's speaker: plays the timeline `latency` behind the host clock, so every change
 // is known before its samples are made and lands at its own time stamp. `fill` runs on the
 // audio thread (the caller keeps `tone` and `fill` apart, e.g. with the audio device lock).

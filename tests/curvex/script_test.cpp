@@ -286,7 +286,8 @@ TEST(CurvexScript, LongLineIsCutAtTheStorage) {
     EXPECT_TRUE(loud) << "the refused characters beep";
 }
 
-// How the program ends: Enter at the wait, or the window closing while it waits.
+// How the program ends: Enter at the wait, or the window closing while it waits, with status 0;
+// a shot the program never reached makes the run fail with status 4.
 TEST(CurvexScript, EndsWithStatusZero) {
     struct Case {
         const char* name;
@@ -300,7 +301,7 @@ TEST(CurvexScript, EndsWithStatusZero) {
     };
     for (const Case& c : cases) {
         Session run(std::string("end_") + c.name, c.script);
-        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.status, c.running_after ? 0 : 4) << c.name;
         EXPECT_EQ(fs::exists(run.dir / "after.png"), c.running_after) << c.name;
     }
 }

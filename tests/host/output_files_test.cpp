@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <random>
 
 namespace host {
 namespace {
@@ -27,7 +31,7 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
-    std::string file(const char* name) const { return (dir / name).string(); }
+    std::string file(const std::string& name) const { return (dir / name).string(); }
 };
 
 struct Image {
@@ -73,6 +77,115 @@ Frame small_frame(Rect client) {
         for (int x = 0; x < 4; ++x)
             f.pixels.push_back(std::uint32_t(0x10 + x) << 16 | std::uint32_t(0x20 + y) << 8 | 0x5A);
     return f;
+}
+
+// 200 x 200 pixels of noise: a PNG of some 120 KB.
+Frame noise_frame() {
+    Frame f;
+    f.width = f.height = 200;
+    std::mt19937 random(7);
+    for (int i = 0; i < 200 * 200; ++i)
+        f.pixels.push_back(random() & 0xFFFFFF);
+    return f;
+}
+
+// One second of a rising ramp, made block by block.
+void ramp(std::span<std::int16_t> out, std::int64_t first) {
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = std::int16_t((first + std::int64_t(i)) % 30000);
+}
+
+// Writes a file of the kind named ("png" or "wav"): "" or what went wrong.
+std::string write_kind(const std::string& kind, const std::string& path) {
+    return kind == "png" ? write_png(path, noise_frame()) : write_wav(path, 44100, ramp);
+}
+
+// The names in `dir` with the contents of each file.
+std::map<std::string, std::string> listing(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.is_directory()) {
+            out[entry.path().filename().string() + "/"] = "";
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        out[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+    }
+    return out;
+}
+
+// A write that fails leaves the folder as it was: no partial file, nothing temporary, and an
+// older file of the name untouched.
+TEST_F(OutputFiles, AFailedWriteLeavesNothingBehindAndKeepsTheOldFile) {
+    fs::create_directory(dir / "sub");
+    std::ofstream(dir / "keep.png") << "an older shot";
+    std::ofstream(dir / "keep.wav") << "an older recording";
+    const auto before = listing(dir);
+    for (std::string kind : {"png", "wav"}) {
+        struct Case {
+            std::string path, message;
+        } cases[] = {
+            {file("sub"), "cannot write '" + file("sub") + "': Is a directory"},
+            {file("none/a." + kind),
+             "cannot write '" + file("none/a." + kind) + "': No such file or directory"},
+            {"/dev/full", "cannot write '/dev/full': No space left on device"},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(write_kind(kind, c.path), c.message) << kind;
+        // Past the file size limit (ulimit -f) the write fails half-way through.
+        const std::string keep = file("keep." + kind);
+        EXPECT_EXIT(
+            {
+                rlimit limit;
+                limit.rlim_cur = limit.rlim_max = 8192;
+                setrlimit(RLIMIT_FSIZE, &limit);
+                std::fputs(write_kind(kind, keep).c_str(), stderr);
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), "^cannot write '" + keep + "': File too large$")
+            << kind;
+        EXPECT_EQ(listing(dir), before) << kind;
+    }
+}
+
+// A complete file replaces the old one, with the permissions a new file gets.
+TEST_F(OutputFiles, ACompleteFileReplacesTheOldOne) {
+    for (std::string kind : {"png", "wav"}) {
+        const std::string path = file("out." + kind);
+        std::ofstream(path) << "old";
+        ::chmod(path.c_str(), 0600);
+        const mode_t mask = ::umask(022);
+        ASSERT_EQ(write_kind(kind, path), "");
+        ::umask(mask);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << kind;
+        EXPECT_GT(fs::file_size(path), 8192u) << kind;
+        EXPECT_EQ(listing(dir).size(), 1u) << kind; // nothing temporary is left
+        fs::remove(path);
+    }
+}
+
+// A recording is made and written a block at a time, in order.
+TEST_F(OutputFiles, SoundIsWrittenAsItIsMade) {
+    std::vector<std::pair<std::int64_t, std::size_t>> blocks;
+    const std::int64_t count = 3 * 65536 + 100;
+    ASSERT_EQ(write_wav(file("long.wav"), count,
+                        [&](std::span<std::int16_t> out, std::int64_t first) {
+                            blocks.push_back({first, out.size()});
+                            ramp(out, first);
+                        }),
+              "");
+    using Block = std::pair<std::int64_t, std::size_t>;
+    EXPECT_EQ(blocks,
+              (std::vector<Block>{{0, 65536}, {65536, 65536}, {131072, 65536}, {196608, 100}}));
+    std::vector<unsigned char> b = read_bytes(file("long.wav"));
+    ASSERT_EQ(b.size(), 44 + std::size_t(count) * 2);
+    for (std::int64_t i : {std::int64_t{0}, std::int64_t{65535}, std::int64_t{65536}, count - 1})
+        EXPECT_EQ(le(b, 44 + std::size_t(i) * 2, 2), std::uint32_t(i % 30000)) << i;
+    EXPECT_EQ(write_wav(file("none.wav"), kMaxWavSamples + 1, ramp),
+              "cannot write '" + file("none.wav") + "': the recording is too long for a WAV file");
+    EXPECT_FALSE(fs::exists(file("none.wav")));
 }
 
 TEST_F(OutputFiles, ShotWritesTheClientAreaPixelForPixel) {

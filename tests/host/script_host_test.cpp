@@ -4,10 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of live heap bytes (its allocator replaces malloc's).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace host {
 namespace {
 
 using test::drain;
+
+std::size_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 constexpr Micros ms(Micros n) {
     return n * 1000;
@@ -220,6 +238,59 @@ TEST(ScriptHost, SaysWhenTheProgramEndsBeforeTheScript) {
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "test.script: the program ended before line 3 of the script\n");
+}
+
+// A shot or recording the program never reached fails the run: a file is missing.
+TEST(ScriptHostDeathTest, AShotOrRecordingNeverReachedHasAStatusOfItsOwn) {
+    for (const char* text : {"key a\nshot a.png\n", "key a\nwait 5\nsound a.wav\nkey b\n"})
+        EXPECT_EXIT(
+            {
+                auto h = script(text);
+                h->wait(kForever);
+                h.reset(); // the program ends
+                std::exit(0);
+            },
+            testing::ExitedWithCode(4),
+            "^test.script: the program ended before line [23] of the script; 'a\\.(wav|png)' of "
+            "line "
+            "[23] was not written\n$")
+            << text;
+}
+
+// RETRO_PLAYBACK naming something that is not a readable file.
+TEST(ScriptHostDeathTest, AScriptThatCannotBeReadStopsTheProgram) {
+    const std::string dir = testing::TempDir();
+    struct Case {
+        std::string path, why;
+    } cases[] = {
+        {dir, "Is a directory"},
+        {dir + "/no_such_script", "No such file or directory"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(
+            {
+                setenv("RETRO_PLAYBACK", c.path.c_str(), 1); // in the child the test forks
+                install(nullptr);
+                open("prog", {});
+            },
+            testing::ExitedWithCode(2), "cannot read the script '" + c.path + "': " + c.why)
+            << c.path;
+}
+
+// The speaker's changes are kept only for a `sound` still to come: a long run of tones takes no
+// memory without one, nor after the last one.
+TEST(ScriptHost, KeepsTonesOnlyForARecordingToCome) {
+    const std::string wav = testing::TempDir() + "tones_" + std::to_string(getpid()) + ".wav";
+    for (std::string text :
+         {std::string("wait 100000000\n"), "wait 10\nsound " + wav + "\nwait 100000000\n"}) {
+        auto h = make_script_host(text, "tones");
+        h->wait(ms(20)); // past the recording, if there is one
+        const std::size_t before = heap_in_use();
+        for (Micros t = ms(20); t < ms(20) + 1'000'000 * 100; t += 100)
+            h->tone(t % 200 ? 440 : 0, t); // a million changes
+        EXPECT_LT(heap_in_use(), before + 4096) << text;
+    }
+    std::filesystem::remove(wav);
 }
 
 TEST(ScriptHost, OpenReturnsTheInstalledHost) {

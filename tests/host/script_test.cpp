@@ -90,10 +90,10 @@ TEST(ScriptParse, ReadsEveryCommandIntoItsSteps) {
 TEST(ScriptParse, GivesEachStepItsLine) {
     ParsedScript p = parse_script("# start\nkey a\n\ntype xy\nwait 5\n");
     ASSERT_FALSE(p.error);
-    std::vector<int> lines;
+    std::vector<std::int64_t> lines;
     for (const ScriptStep& s : p.steps)
         lines.push_back(s.line);
-    EXPECT_EQ(lines, (std::vector<int>{2, 4, 4, 5}));
+    EXPECT_EQ(lines, (std::vector<std::int64_t>{2, 4, 4, 5}));
 }
 
 struct Bad {
@@ -144,6 +144,16 @@ TEST(ScriptParse, StopsAtTheFirstLineItCannotRead) {
         {"shot", 1, "usage: shot FILE"},
         {"sound a.wav b.wav", 1, "unexpected 'b.wav' after sound FILE"},
         {"close now", 1, "unexpected 'now' after close"},
+        // A recording is refused when the script is read if its waits add up to more than a
+        // WAV file holds (48 695 773 ms fit).
+        {"wait 48695773\nsound a.wav\nwait 1\nkey a\nsound b.wav", 5,
+         "sound: the speaker output since time 0 is too long for a WAV file (at most 13 h 31 min)"},
+        // The words a message repeats: what a terminal would act on is escaped.
+        {"key \x1b[2J", 1, "unknown key '\\x1B[2J'"},
+        {"wait \xff\xfe", 1, "wait: '\\xFF\\xFE' is not a number of milliseconds (0 to 10^12)"},
+        {"\x1b]0;title\x07", 1,
+         "unknown command '\\x1B]0;title\\x07' (type, key, hold, release, press, move, wait, "
+         "shot, sound, close)"},
     };
     for (const Bad& c : cases) {
         ParsedScript p = parse_script(c.script);
@@ -151,6 +161,22 @@ TEST(ScriptParse, StopsAtTheFirstLineItCannotRead) {
         EXPECT_EQ(p.error->line, c.line) << c.script;
         EXPECT_EQ(p.error->message, c.message) << c.script;
     }
+}
+
+TEST(ScriptParse, AMessageCutsALongWordShort) {
+    const std::string word(30'000'000, 'x');
+    ParsedScript p = parse_script("key " + word);
+    ASSERT_TRUE(p.error);
+    EXPECT_EQ(p.error->message, "unknown key '" + std::string(200, 'x') + "...'");
+}
+
+TEST(ScriptParse, TimesEveryStepByTheWaitsBeforeIt) {
+    ParsedScript p = parse_script("key a\nwait 5\nshot a.png\nwait 1000000\nsound b.wav\n");
+    ASSERT_FALSE(p.error);
+    std::vector<Micros> at;
+    for (const ScriptStep& s : p.steps)
+        at.push_back(s.at);
+    EXPECT_EQ(at, (std::vector<Micros>{0, 0, 5000, 5000, 1'000'005'000}));
 }
 
 } // namespace

@@ -20,6 +20,20 @@ TEST(ToneTimeline, TheLatestCallDecidesTheFuture) {
     EXPECT_EQ(changes(t), (std::vector<ToneChange>{{100, 500}, {150, 900}}));
 }
 
+// A tone restarted at the frequency already sounding, or silence made again, is no change: a
+// program that restates its tone on every pass adds nothing.
+TEST(ToneTimeline, KeepsOnlyRealChanges) {
+    ToneTimeline t;
+    for (Micros at = 0; at < 100'000; at += 5000) {
+        t.set(440, at);
+        t.set(440, at + 1000);
+        t.set(0, at + 2000);
+        t.set(-1, at + 3000);
+    }
+    EXPECT_EQ(t.changes().size(), 40u);
+    EXPECT_EQ(t.changes()[2], (ToneChange{5000, 440}));
+}
+
 TEST(ToneTimeline, FrequenciesThatCannotSoundAreSilence) {
     for (double hz : {-5.0, 0.0, 22050.0, 1e9, std::numeric_limits<double>::quiet_NaN()}) {
         ToneTimeline t;
@@ -30,12 +44,21 @@ TEST(ToneTimeline, FrequenciesThatCannotSoundAreSilence) {
     }
 }
 
-TEST(Record, ChangesLandOnTheSampleOfTheirTime) {
+TEST(SquareWave, ChangesLandOnTheSampleOfTheirTime) {
     ToneTimeline t;
     t.set(441, 1000); // 1 ms: first sample at or after it is 45 (45 / 44100 s = 1.0204 ms)
     t.set(0, 3000);   // 3 ms: sample 133 (3.0159 ms) is the first silent one
-    std::vector<std::int16_t> s = record(t, 4000);
+    std::vector<std::int16_t> s(std::size_t(samples_before(4000)));
     ASSERT_EQ(s.size(), 177u);
+    // Made in blocks of odd sizes, as a recording is written: the same samples as in one go.
+    SquareWave wave;
+    std::span<const ToneChange> pending = t.changes();
+    for (std::size_t first = 0; first < s.size(); first += 50) {
+        std::span<std::int16_t> block(s.data() + first,
+                                      std::min<std::size_t>(50, s.size() - first));
+        pending = pending.subspan(wave.render(block, std::int64_t(first), 0, pending));
+    }
+    EXPECT_TRUE(pending.empty());
     for (std::size_t i = 0; i < s.size(); ++i) {
         bool sounding = i >= 45 && i < 133;
         EXPECT_EQ(s[i] != 0, sounding) << i;

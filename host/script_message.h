@@ -1,0 +1,24 @@
+// Text from a script or its environment (words, file names, the script's own name) as the
+// script host's messages show it: whatever a terminal would act on is escaped, and a long
+// text is cut short, so that a message is always one readable line of modest length.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// The most characters of a text a message shows, room for any file name one would type; a
+// longer text ends in "...".
+inline constexpr std::size_t kShownLength = 200;
+
+// `text` with control characters (C0, DEL, C1, the bidirectional and line separators) and
+// bytes that are not valid UTF-8 written as \xNN, one escape per byte, cut after
+// kShownLength characters (an escape counts as one).
+std::string shown(std::string_view text);
+
+// shown(text) between single quotes.
+std::string quoted(std::string_view text);
+
+} // namespace host
