@@ -9,7 +9,7 @@ endif()
 set(expected bin/fx share/man/man1/fx.1)
 foreach(program curvex skyrook shapeloom)
   list(APPEND expected bin/${program} share/applications/${program}.desktop
-       share/icons/hicolor/scalable/apps/${program}.svg)
+       share/icons/hicolor/scalable/apps/${program}.svg share/man/man1/${program}.1)
 endforeach()
 foreach(file IN LISTS expected)
   if(NOT EXISTS ${PREFIX}/${file})

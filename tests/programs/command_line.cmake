@@ -1,0 +1,48 @@
+# PROGRAM answers --help, -h and --version on standard output with status 0, and refuses any
+# other argument in one line on standard error with status 2, all without a display: the
+# answer comes before the program would open its window.
+get_filename_component(name ${PROGRAM} NAME)
+set(no_display ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+    --unset=RETRO_PLAYBACK)
+
+function(run)
+  execute_process(COMMAND ${no_display} ${PROGRAM} ${ARGN} RESULT_VARIABLE status
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 10)
+  set(status "${status}" PARENT_SCOPE)
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+function(fail what)
+  message(FATAL_ERROR "${name} ${what}\nstatus: ${status}\nstdout: ${out}\nstderr: ${err}")
+endfunction()
+
+# {arguments, what standard output begins with}
+foreach(case "--help|usage: ${name} " "-h|usage: ${name} " "--version|${name} [0-9]+\\.[0-9]+\n$")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 argument)
+  list(GET case 1 expected)
+  run(${argument})
+  if(NOT status EQUAL 0 OR NOT err STREQUAL "" OR NOT out MATCHES "^${expected}")
+    fail("${argument}: expected status 0 and '${expected}' on standard output")
+  endif()
+endforeach()
+
+foreach(arguments "plot" "--plot" "-x" "--help|--version" "--version|x")
+  string(REPLACE "|" ";" arguments "${arguments}")
+  run(${arguments})
+  string(REGEX MATCHALL "\n" lines "${err}")
+  list(LENGTH lines line_count)
+  if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR NOT line_count EQUAL 1
+     OR NOT err MATCHES "^${name}: .*; try '${name} --help'\n$")
+    fail("${arguments}: expected status 2 and one line on standard error")
+  endif()
+endforeach()
+
+# A help text that cannot be written is told, not taken for success.
+execute_process(COMMAND ${no_display} ${PROGRAM} --help RESULT_VARIABLE status
+                OUTPUT_FILE /dev/full ERROR_VARIABLE err TIMEOUT 10)
+set(out "")
+if(NOT status EQUAL 1 OR NOT err MATCHES "^${name}: cannot write to standard output: ")
+  fail("--help >/dev/full: expected status 1 and a message")
+endif()
