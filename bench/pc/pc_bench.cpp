@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/pc/fake_host.h"
+#include "host/manual_host.h"
+#include "pc/machine.h"
 
 namespace {
 
 void start() {
-    pc_test::install_fake_host();
+    host::ManualHost::install(host::ManualHost::WhenIdle::Close);
+    pc::power_on();
     int driver = EGA, mode = EGAHI;
     initgraph(&driver, &mode, "");
 }

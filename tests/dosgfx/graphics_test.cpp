@@ -9,14 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include "tests/pc/fake_host.h"
+#include "host/manual_host.h"
+#include "pc/machine.h"
 
 namespace {
 
 class Graphics : public testing::Test {
 protected:
     void SetUp() override {
-        host_ = &pc_test::install_fake_host();
+        host_ = &host::ManualHost::install(host::ManualHost::WhenIdle::Close);
+        pc::power_on();
         int driver = EGA, mode = EGAHI;
         initgraph(&driver, &mode, "");
         ASSERT_EQ(graphresult(), 0);
@@ -39,7 +41,7 @@ protected:
                 n += ega().get(page, x, y) == colour;
         return n;
     }
-    pc_test::FakeHost* host_ = nullptr;
+    host::ManualHost* host_ = nullptr;
 };
 
 TEST_F(Graphics, InitgraphStartsBlankInColour15WithTheDefaultPaletteAndTheProgramsTitle) {
@@ -51,7 +53,7 @@ TEST_F(Graphics, InitgraphStartsBlankInColour15WithTheDefaultPaletteAndTheProgra
     EXPECT_EQ(count(0, 1), pc::kScreenWidth * pc::kScreenHeight);
     EXPECT_EQ(ega().active(), 0);
     EXPECT_EQ(ega().visual(), 0);
-    EXPECT_EQ(host_->title, program_invocation_short_name);
+    EXPECT_EQ(host_->title(), program_invocation_short_name);
     int driver = DETECT, mode = 0;
     initgraph(&driver, &mode, "");
     EXPECT_EQ(driver, EGA);
@@ -79,7 +81,7 @@ TEST_F(Graphics, PaletteAndBackgroundRules) {
     putpixel(5, 5, 12);
     setpalette(12, 1);
     EXPECT_EQ(getpixel(5, 5), 12u);
-    EXPECT_EQ(host_->shot().pixels[5 * 640 + 5], 0x0000AAu);
+    EXPECT_EQ(host_->frame().pixels[5 * 640 + 5], 0x0000AAu);
 }
 
 TEST_F(Graphics, ColoursCountWithTheirLowFourBits) {
@@ -361,9 +363,9 @@ TEST_F(Graphics, PagesChooseWhereDrawingGoesAndWhatIsShown) {
     putpixel(1, 1, 14);
     EXPECT_EQ(getpixel(1, 1), 14u);
     EXPECT_EQ(ega().get(0, 1, 1), 0);
-    EXPECT_EQ(host_->shot().pixels[641], 0u); // page 0 is shown
+    EXPECT_EQ(host_->frame().pixels[641], 0u); // page 0 is shown
     setvisualpage(1);
-    EXPECT_EQ(host_->shot().pixels[641], 0xFFFF55u);
+    EXPECT_EQ(host_->frame().pixels[641], 0xFFFF55u);
     setactivepage(0);
     EXPECT_EQ(getpixel(1, 1), 0u);
     setactivepage(2); // no such page
@@ -371,7 +373,8 @@ TEST_F(Graphics, PagesChooseWhereDrawingGoesAndWhatIsShown) {
 }
 
 TEST(GraphicsFailure, WithoutInitgraphTheFirstDriverCallEndsTheProgram) {
-    pc_test::install_fake_host();
+    host::ManualHost::install(host::ManualHost::WhenIdle::Close);
+    pc::power_on();
     int driver = EGA, mode = EGALO; // a mode the stand-in does not offer
     initgraph(&driver, &mode, "");
     EXPECT_EQ(graphresult(), -1);

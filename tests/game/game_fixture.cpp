@@ -8,59 +8,8 @@
 #include <dos.h>
 #include <graphics.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
-#include <memory>
-
-std::optional<host::Event> TestHost::poll() {
-    if (events_.empty() || events_.front().time > clock_)
-        return std::nullopt;
-    host::Event e = events_.front();
-    events_.pop_front();
-    return e;
-}
-
-bool TestHost::wait(host::Micros deadline) {
-    if (!events_.empty() && events_.front().time <= deadline) {
-        clock_ = std::max(clock_, events_.front().time);
-        return true;
-    }
-    if (deadline == host::kForever) {
-        std::fprintf(stderr, "test host: the program waits for input that no test queued\n");
-        std::abort();
-    }
-    clock_ = std::max(clock_, deadline);
-    return false;
-}
-
-void TestHost::key_down(host::Key key, host::Micros after) {
-    host::Event e;
-    e.type = host::Event::Type::KeyDown;
-    e.key = key;
-    e.time = clock_ + after;
-    events_.push_back(e);
-}
-
-void TestHost::key_up(host::Key key, host::Micros after) {
-    host::Event e;
-    e.type = host::Event::Type::KeyUp;
-    e.key = key;
-    e.time = clock_ + after;
-    events_.push_back(e);
-}
-
-void TestHost::reset() {
-    events_.clear();
-    tones.clear();
-}
-
-host::Frame TestHost::frame() {
-    host::Frame f;
-    if (render_)
-        render_(f);
-    return f;
-}
 
 namespace {
 
@@ -164,11 +113,9 @@ const movings* mvs_at_start() {
     return initial_state.mvs_;
 }
 
-TestHost& test_host() {
-    static TestHost* the_host = [] {
-        auto owned = std::make_unique<TestHost>();
-        TestHost* h = owned.get();
-        host::install(std::move(owned));
+host::ManualHost& test_host() {
+    static host::ManualHost* the_host = [] {
+        host::ManualHost* h = &host::ManualHost::install(host::ManualHost::WhenIdle::Abort);
         int driver = EGA, mode = EGAHI;
         initgraph(&driver, &mode, "");
         setactivepage(1);
@@ -181,8 +128,16 @@ TestHost& test_host() {
     return *the_host;
 }
 
+void key_down(host::Key key) {
+    test_host().key_down(key, test_host().now());
+}
+
+void key_up(host::Key key) {
+    test_host().key_up(key, test_host().now());
+}
+
 void GameTest::SetUp() {
-    TestHost& h = test_host();
+    host::ManualHost& h = test_host();
     restore_play_state();
     setactivepage(0);
     setvisualpage(0);
@@ -193,7 +148,7 @@ void GameTest::SetUp() {
     std::uint16_t code;
     while (bios_key_check(code))
         bios_key_read();
-    h.reset();
+    h.clear();
 }
 
 std::optional<std::pair<int, int>> first_lit() {

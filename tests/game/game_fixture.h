@@ -1,57 +1,22 @@
-// What the game's unit tests share: a host with a hand-driven clock that records speaker
-// tones, a stand-in started once per process with the sprites built, and a fixture that puts
-// every game global back to its value at program start before each test.
+// What the game's unit tests share: the manual host (waiting for input that no test queued is a
+// fault of the test), a stand-in started once per process with the sprites built, and a fixture
+// that puts every game global back to its value at program start before each test.
 #pragma once
 
 #include "game/globals.h"
-#include "host/host.h"
+#include "host/manual_host.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <deque>
 #include <optional>
 #include <utility>
 #include <vector>
 
-// A host for unit tests: time passes only in wait(), events are queued by the test with the
-// time they arrive, tones are recorded. Blocking with nothing queued is a test fault.
-class TestHost final : public host::Host {
-public:
-    struct Tone {
-        double hz;
-        host::Micros at;
-    };
-
-    host::Micros now() const override { return clock_; }
-    std::optional<host::Event> poll() override;
-    bool wait(host::Micros deadline) override;
-    void set_screen(std::function<void(host::Frame&)> render) override {
-        render_ = std::move(render);
-    }
-    void damage() override {}
-    void tone(double hz, host::Micros at) override { tones.push_back({hz, at}); }
-    void set_cursor(const host::Cursor*) override {}
-    void set_title(std::string_view) override {}
-
-    // Queues a key event arriving `after` microseconds from now.
-    void key_down(host::Key key, host::Micros after = 0);
-    void key_up(host::Key key, host::Micros after = 0);
-    // Drops queued events and recorded tones.
-    void reset();
-    // What the window shows now.
-    host::Frame frame();
-
-    std::vector<Tone> tones;
-
-private:
-    host::Micros clock_ = 0;
-    std::deque<host::Event> events_;
-    std::function<void(host::Frame&)> render_;
-};
-
-// The process's test host; the stand-in is started and the sprites are built on first use.
-TestHost& test_host();
+// The process's host; the stand-in is started and the sprites are built on first use.
+host::ManualHost& test_host();
+// Queues a key event that arrives now.
+void key_down(host::Key key);
+void key_up(host::Key key);
 
 // The aircraft type table as the program starts, taken before any test ran.
 const movings* mvs_at_start();

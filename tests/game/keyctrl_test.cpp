@@ -180,10 +180,10 @@ TEST_F(Keyctrl, ShotMovesSeventyNineTimesAndEndsAtTheEightieth) {
 }
 
 // The tone changes as the speaker made them, repeats of the same frequency merged.
-std::vector<TestHost::Tone> tone_changes() {
-    std::vector<TestHost::Tone> out;
+std::vector<host::ManualHost::Tone> tone_changes() {
+    std::vector<host::ManualHost::Tone> out;
     double last = 0;
-    for (const TestHost::Tone& t : test_host().tones)
+    for (const host::ManualHost::Tone& t : test_host().tones())
         if (t.hz != last) {
             out.push_back(t);
             last = t.hz;
@@ -252,7 +252,7 @@ TEST_F(Keyctrl, IdleToneAtFiftyHundredAndHundredFifty) {
     for (int pass : {50, 100, 150, 230, 280, 330})
         expected_ms.insert(expected_ms.end(), {5.0 * (pass - 1), 5.0 * pass});
     std::vector<double> got_ms;
-    for (const TestHost::Tone& t : tone_changes()) {
+    for (const host::ManualHost::Tone& t : tone_changes()) {
         EXPECT_EQ(t.hz, got_ms.size() % 2 ? 0 : 1000);
         got_ms.push_back((t.at - start) / 1000.0);
     }
@@ -265,7 +265,7 @@ TEST_F(Keyctrl, AlarmAtTheRightLimitAndBlipsReplacingIt) {
     const host::Micros start = test_host().now();
     for (int pass = 1; pass <= 101; pass++)
         keyctrl_pass();
-    std::vector<TestHost::Tone> t = tone_changes();
+    std::vector<host::ManualHost::Tone> t = tone_changes();
     ASSERT_EQ(t.size(), 5u);
     EXPECT_EQ(t[0].hz, 1200);
     EXPECT_EQ(t[0].at, start);
@@ -279,8 +279,8 @@ TEST_F(Keyctrl, AlarmAtTheRightLimitAndBlipsReplacingIt) {
 
 TEST_F(Keyctrl, AKeyIsReadWithoutWaitAndMovesTheGunInTheNextPass) {
     draw_gun();
-    test_host().key_down(Key::Right);
-    test_host().key_up(Key::Right);
+    key_down(Key::Right);
+    key_up(Key::Right);
     const host::Micros start = test_host().now();
     keyctrl_pass();
     EXPECT_EQ(static_cast<uint16_t>(gotch1), 0x4DE0);
@@ -303,19 +303,19 @@ TEST_F(Keyctrl, HeldCtrlFiresAgainInThePassTheShotEnds) {
     xor_put(tir, 108, 240);
     xor_put(tir, 108, 3);
     usedair[0][AIR_LIVES] = 1; // no hit test side effects from the start row
-    test_host().key_down(Key::LCtrl);
+    key_down(Key::LCtrl);
     keyctrl_pass();
     EXPECT_EQ(tirinuse, 1);
     EXPECT_EQ(tirp, 240);
     expect_only_gun_and_shot();
-    test_host().key_up(Key::LCtrl);
+    key_up(Key::LCtrl);
     EXPECT_EQ(bios_shift_flags() & 4, 0);
 }
 
 TEST_F(Keyctrl, FastFallReturnsToNormalAfterTheIdleCountdown) {
     draw_gun();
-    test_host().key_down(Key::Up);
-    test_host().key_up(Key::Up);
+    key_down(Key::Up);
+    key_up(Key::Up);
     keyctrl_pass(); // reads Up: not an idle pass
     EXPECT_EQ(downspeed[0], 5);
     for (int pass = 0; pass < 99; pass++)

@@ -15,15 +15,15 @@ using Keysetup = GameTest;
 using host::Key;
 
 void press(Key key) {
-    test_host().key_down(key);
-    test_host().key_up(key);
+    key_down(key);
+    key_up(key);
 }
 
 void press_with_ctrl(Key key) {
-    test_host().key_down(Key::LCtrl);
-    test_host().key_down(key);
-    test_host().key_up(key);
-    test_host().key_up(Key::LCtrl);
+    key_down(Key::LCtrl);
+    key_down(key);
+    key_up(key);
+    key_up(Key::LCtrl);
 }
 
 // Text row 1 shows `text` and nothing after it: compared cell by cell with the same text
@@ -87,19 +87,19 @@ TEST_F(Keysetup, CodesOfTheGameKeys) {
 TEST_F(Keysetup, CtrlState) {
     EXPECT_EQ(is_ctrl_down(), 0);
     for (Key ctrl : {Key::LCtrl, Key::RCtrl}) {
-        test_host().key_down(ctrl);
+        key_down(ctrl);
         EXPECT_EQ(is_ctrl_down(), 1);
         EXPECT_EQ(is_key_ready(), 0) << "Ctrl alone is no key";
-        test_host().key_up(ctrl);
+        key_up(ctrl);
         EXPECT_EQ(is_ctrl_down(), 0);
     }
 }
 
 TEST_F(Keysetup, FastestRepeatAfterTheShortestDelay) {
     key_setup(0, 0);
-    test_host().key_down(Key::Right);
+    key_down(Key::Right);
     delay(400); // the press, then repeats at 250 ms and every 33 ms after it
-    test_host().key_up(Key::Right);
+    key_up(Key::Right);
     int keys = 0;
     while (is_key_ready() == 1 && getch_() == 0x4DE0)
         keys++;

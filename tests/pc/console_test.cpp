@@ -9,7 +9,8 @@
 #include <string>
 
 #include "pc/font/console_font.h"
-#include "tests/pc/fake_host.h"
+#include "host/manual_host.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -17,7 +18,10 @@ using host::Key;
 
 class Console : public testing::Test {
 protected:
-    void SetUp() override { host_ = &pc_test::install_fake_host(); }
+    void SetUp() override {
+        host_ = &host::ManualHost::install(host::ManualHost::WhenIdle::Close);
+        pc::power_on();
+    }
     pc::Ega& ega() { return pc::machine().ega; }
     pc::Console& console() { return pc::machine().console; }
 
@@ -35,11 +39,11 @@ protected:
     }
     int beeps() {
         int n = 0;
-        for (auto& t : host_->tones)
+        for (auto& t : host_->tones())
             n += t.hz == 900;
         return n;
     }
-    pc_test::FakeHost* host_ = nullptr;
+    host::ManualHost* host_ = nullptr;
 };
 
 TEST_F(Console, ACharacterFillsItsWholeCell) {
@@ -66,11 +70,11 @@ TEST_F(Console, TeletypeCodes) {
     cprintf("\x01\xE3");
     EXPECT_TRUE(cell_shows(9, 1, 0x01)); // other codes are glyphs
     EXPECT_TRUE(cell_shows(10, 1, 0xE3));
-    host_->clock = 1'000;
+    host_->advance_to(1'000);
     cprintf("\a");
-    const std::vector<pc_test::FakeHost::Tone> beep = {{900, 1'000}, {0, 1'000 + 333'333}};
-    EXPECT_EQ(host_->tones, beep);
-    EXPECT_EQ(host_->clock, 1'000); // without waiting
+    const std::vector<host::ManualHost::Tone> beep = {{900, 1'000}, {0, 1'000 + 333'333}};
+    EXPECT_EQ(host_->tones(), beep);
+    EXPECT_EQ(host_->now(), 1'000); // without waiting
     EXPECT_EQ(console().column(), 11);
 }
 

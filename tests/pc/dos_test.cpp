@@ -8,23 +8,28 @@
 
 #include <vector>
 
-#include "tests/pc/fake_host.h"
+#include "host/manual_host.h"
+#include "pc/machine.h"
 
 namespace {
 
-using Tone = pc_test::FakeHost::Tone;
+using Tone = host::ManualHost::Tone;
 
 class Dos : public testing::Test {
 protected:
-    void SetUp() override { host_ = &pc_test::install_fake_host(); }
-    pc_test::FakeHost* host_ = nullptr;
+    void SetUp() override {
+        host_ = &host::ManualHost::install(host::ManualHost::WhenIdle::Close);
+        pc::power_on();
+    }
+    host::ManualHost* host_ = nullptr;
 };
 
 TEST_F(Dos, DelayWaitsInTheHostUntilItsTimeHasPassed) {
-    host_->clock = 1'000;
+    host_->advance_to(1'000);
     delay(5);
     EXPECT_EQ(host_->now(), 6'000);
-    EXPECT_EQ(host_->waits, std::vector<host::Micros>{6'000});
+    EXPECT_EQ(host_->wait_count(), 1);
+    EXPECT_EQ(host_->last_deadline(), 6'000);
     delay(0);
     EXPECT_EQ(host_->now(), 6'000);
 }
@@ -41,38 +46,38 @@ TEST_F(Dos, KeysArriveDuringADelay) {
 }
 
 TEST_F(Dos, SoundAndNosoundSetTheToneFromNow) {
-    host_->clock = 10;
+    host_->advance_to(10);
     sound(1200);
     sound(1200); // restated every pass by the game: one change only
-    host_->clock = 20;
+    host_->advance_to(20);
     nosound();
     nosound();
-    host_->clock = 30;
+    host_->advance_to(30);
     sound(100);
-    EXPECT_EQ(host_->tones, (std::vector<Tone>{{1200, 10}, {0, 20}, {100, 30}}));
+    EXPECT_EQ(host_->tones(), (std::vector<Tone>{{1200, 10}, {0, 20}, {100, 30}}));
 }
 
 TEST_F(Dos, ABeepSoundsItsLengthAndTheProgramsToneFollows) {
     sound(1000);
-    host_->clock = 100;
+    host_->advance_to(100);
     cprintf("\a");
-    host_->clock = 200;
+    host_->advance_to(200);
     nosound(); // during the beep: from its end on
-    EXPECT_EQ(host_->tones,
+    EXPECT_EQ(host_->tones(),
               (std::vector<Tone>{{1000, 0}, {900, 100}, {1000, 333'433}, {0, 333'433}}));
 }
 
 TEST_F(Dos, TheScreenIsShownWhenItChangedBeforeTheMachineWaits) {
     delay(1); // the machine attaches itself to the host on first use
-    ASSERT_TRUE(host_->render);
-    const int after_first = host_->damage_count;
+    ASSERT_TRUE(host_->has_screen());
+    const int after_first = host_->damage_count();
     EXPECT_GE(after_first, 1);
     delay(1);
-    EXPECT_EQ(host_->damage_count, after_first); // nothing changed
+    EXPECT_EQ(host_->damage_count(), after_first); // nothing changed
     cprintf("x");
     delay(1);
-    EXPECT_EQ(host_->damage_count, after_first + 1);
-    EXPECT_EQ(host_->shot().pixels.size(), 640u * 350u);
+    EXPECT_EQ(host_->damage_count(), after_first + 1);
+    EXPECT_EQ(host_->frame().pixels.size(), 640u * 350u);
 }
 
 TEST_F(Dos, ClosingTheWindowDuringADelayEndsTheProgramWithStatus0) {

@@ -10,7 +10,8 @@
 
 #include "pc/keyboard.h"
 #include "pc/keycodes.h"
-#include "tests/pc/fake_host.h"
+#include "host/manual_host.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -19,13 +20,13 @@ using host::Key;
 using host::Micros;
 
 Event down(Key k, Micros t = 0) {
-    return {Event::Type::KeyDown, k, false, 0, {}, 0, 0, t};
+    return {.type = Event::Type::KeyDown, .key = k, .time = t};
 }
 Event up(Key k, Micros t = 0) {
-    return {Event::Type::KeyUp, k, false, 0, {}, 0, 0, t};
+    return {.type = Event::Type::KeyUp, .key = k, .time = t};
 }
 Event text(char32_t c, Micros t = 0) {
-    return {Event::Type::Text, Key::Unknown, false, c, {}, 0, 0, t};
+    return {.type = Event::Type::Text, .codepoint = c, .time = t};
 }
 
 struct KeyboardFixture : testing::Test {
@@ -222,8 +223,11 @@ TEST_F(KeyboardFixture, AFullBufferBeepsAndDropsTheKey) {
 // The services, over the fake host's clock.
 class Bios : public testing::Test {
 protected:
-    void SetUp() override { host_ = &pc_test::install_fake_host(); }
-    pc_test::FakeHost* host_ = nullptr;
+    void SetUp() override {
+        host_ = &host::ManualHost::install(host::ManualHost::WhenIdle::Close);
+        pc::power_on();
+    }
+    host::ManualHost* host_ = nullptr;
 };
 
 TEST_F(Bios, ReadWaitsInTheHostForTheNextKeyAndItsRepeats) {
@@ -267,12 +271,12 @@ TEST_F(Bios, ShiftFlagsAreReadAtTheMoment) {
 TEST_F(Bios, AKeyAtAFullBufferBeepsOnTheSpeaker) {
     for (int i = 0; i < 15; ++i)
         bios_key_stuff(0x3920);
-    host_->clock = 7'000;
+    host_->advance_to(7'000);
     host_->press(Key::A, U'a', 7'000);
     std::uint16_t code;
     bios_key_check(code);
-    const std::vector<pc_test::FakeHost::Tone> beep = {{900, 7'000}, {0, 7'000 + 333'333}};
-    EXPECT_EQ(host_->tones, beep);
+    const std::vector<host::ManualHost::Tone> beep = {{900, 7'000}, {0, 7'000 + 333'333}};
+    EXPECT_EQ(host_->tones(), beep);
 }
 
 TEST_F(Bios, ClosingTheWindowEndsTheProgramWithStatus0) {

@@ -1,7 +1,7 @@
 // shapeloom under a million random messages: the real program (its WinMain, message loop,
-// window and dialog procedures) on the Win32 stand-in, fed by a host of this test that plays
-// an endless, seeded stream of user input, with the program's invariants checked after every
-// message and the heap read at intervals.
+// window and dialog procedures) on the Win32 stand-in over the manual host, fed by a user of
+// this test that plays an endless, seeded stream of input, with the program's invariants checked
+// after every message and the heap read at intervals.
 //
 // The input: pointer moves to any 16-bit position (in and around the window, on the menu bar,
 // on the colour dialog's bars, caption and close box, and anywhere from -32768 to 65535, which
@@ -32,8 +32,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,7 +39,7 @@
 #include "draw/epolygon.h"
 #include "draw/raster.h"
 #include "draw/shapeloom.h"
-#include "host/host.h"
+#include "host/manual_host.h"
 #include "win/dc.h"
 #include "win/metrics.h"
 #include "win/user.h"
@@ -107,54 +105,32 @@ const char* kind_name(Action::Kind k) {
     return names[k];
 }
 
-// A host whose user never stops: each wait() at or after the time of the next input performs
-// it (events for the stand-in's queue, or a message posted as a program elsewhere would) and
-// draws the gap to the one after. Time passes only in wait(), as on the script host, so Play's
-// pauses and the scroll bars' auto-repeat run on this clock.
-class RandomUserHost final : public host::Host {
+// A user who never stops, on the manual host: each wait at or after the time of the next input
+// performs it (events for the stand-in's queue, or a message posted as a program elsewhere
+// would) and draws the gap to the one after. Time passes only in waits, as on the script host,
+// so Play's pauses and the scroll bars' auto-repeat run on this clock.
+class RandomUser {
 public:
     // After `max_inputs` the user chooses Exit in any case, so that a run ends even when its
     // messages are not counted.
-    RandomUserHost(std::uint32_t seed, long max_inputs) : random_(seed), max_inputs_(max_inputs) {}
-
-    host::Micros now() const override { return clock_; }
-
-    std::optional<host::Event> poll() override {
-        if (events_.empty())
-            return std::nullopt;
-        host::Event e = events_.front();
-        events_.pop_front();
-        return e;
-    }
-
-    bool wait(host::Micros deadline) override {
-        if (!events_.empty())
+    RandomUser(host::ManualHost& host, std::uint32_t seed, long max_inputs)
+        : host_(host), random_(seed), max_inputs_(max_inputs) {
+        host_.on_idle([this](host::Micros deadline) {
+            if (next_ > deadline)
+                return false;
+            host_.advance_to(next_);
+            act();
+            next_ = host_.now() + gap();
             return true;
-        if (next_ > deadline) {
-            clock_ = std::max(clock_, deadline);
-            return false;
-        }
-        clock_ = std::max(clock_, next_);
-        act();
-        next_ = clock_ + gap();
-        return true;
+        });
     }
-
-    void set_screen(std::function<void(host::Frame&)> render) override {
-        render_ = std::move(render);
-    }
-    void damage() override {}
-    void tone(double, host::Micros) override {}
-    void set_cursor(const host::Cursor*) override {}
-    void set_title(std::string_view) override {}
+    ~RandomUser() { host_.on_idle({}); }
+    RandomUser(const RandomUser&) = delete;
+    RandomUser& operator=(const RandomUser&) = delete;
 
     // From now on the user chooses Exit, once.
     void finish() { finishing_ = true; }
     bool exit_posted() const { return exit_posted_; }
-    void render(host::Frame& f) const {
-        if (render_)
-            render_(f);
-    }
     // The latest inputs, oldest first.
     std::vector<Action> recent() const {
         std::vector<Action> out;
@@ -181,24 +157,11 @@ private:
         return host::Micros{1000} * ms;
     }
 
-    void push(host::Event e) {
-        e.time = clock_;
-        events_.push_back(e);
-    }
     void pointer(host::Event::Type type, host::Button button = host::Button::Left) {
-        host::Event e;
-        e.type = type;
-        e.button = button;
-        e.x = px_;
-        e.y = py_;
-        push(e);
+        host_.queue({.type = type, .button = button, .x = px_, .y = py_, .time = host_.now()});
     }
     void key(host::Key k, host::Event::Type type, bool repeat = false) {
-        host::Event e;
-        e.type = type;
-        e.key = k;
-        e.repeat = repeat;
-        push(e);
+        host_.queue({.type = type, .key = k, .repeat = repeat, .time = host_.now()});
     }
     void tap(host::Key k) {
         key(k, host::Event::Type::KeyDown);
@@ -526,7 +489,7 @@ private:
         using T = host::Event::Type;
         using host::Key;
         Action a;
-        a.time = clock_;
+        a.time = host_.now();
         const int r = draw(1000);
         if (plan_ < 0 && r == 999 && draw(2)) { // one input in about 2000 starts a plan
             plan_ = 0;
@@ -622,13 +585,11 @@ private:
         recent_next_ = (recent_next_ + 1) % recent_.size();
     }
 
+    host::ManualHost& host_;
     std::mt19937_64 random_;
     long max_inputs_;
     long inputs_after_exit_ = 0;
-    host::Micros clock_ = 0;
     host::Micros next_ = 0;
-    std::deque<host::Event> events_;
-    std::function<void(host::Frame&)> render_;
     int px_ = 346, py_ = kBar + 217;
     bool shift_ = false, ctrl_ = false;
     host::Key shift_key_ = host::Key::LShift;
@@ -671,7 +632,8 @@ bool in16(std::int32_t v) {
 
 // What the run has seen so far, and what it checks against.
 struct Soak {
-    RandomUserHost* host = nullptr;
+    RandomUser* user = nullptr;
+    const host::ManualHost* host = nullptr;
     long limit = kMessages;
     long messages = 0;
     bool started = false;
@@ -748,7 +710,7 @@ void fail(const std::string& what) {
                          std::to_string(reinterpret_cast<UINT_PTR>(soak.last.hwnd)) + ", wParam " +
                          std::to_string(soak.last.wParam) + ", lParam " +
                          std::to_string(soak.last.lParam) + "\nthe latest inputs:";
-    for (const Action& a : soak.host->recent()) {
+    for (const Action& a : soak.user->recent()) {
         char line[160];
         std::snprintf(line, sizeof line, "\n  %.3f s %s at (%d, %d) %llu %llu", a.time / 1e6,
                       kind_name(a.kind), a.x, a.y, static_cast<unsigned long long>(a.a),
@@ -756,7 +718,7 @@ void fail(const std::string& what) {
         report += line;
     }
     ADD_FAILURE() << report;
-    soak.host->finish();
+    soak.user->finish();
 }
 
 // The state after a message, before the loop fetches the next one.
@@ -792,8 +754,7 @@ void check() {
     }
     if (soak.messages % 1009 == 0) {
         // The screen as the host shows it, menus and all.
-        host::Frame f;
-        soak.host->render(f);
+        const host::Frame f = soak.host->frame();
         ++soak.renders;
         if (f.width != kClientWidth || f.height != kBar + kClientHeight ||
             f.pixels.size() != static_cast<std::size_t>(f.width) * f.height)
@@ -825,7 +786,7 @@ void seen(MSG& m) {
     }
     // The menu's Exit, chosen by the random user, waits for the end of the run.
     if (m.hwnd == hwndGraphic && m.message == WM_COMMAND && m.wParam == 6) {
-        if (soak.host->exit_posted()) {
+        if (soak.user->exit_posted()) {
             soak.ended = true;
         } else {
             ++soak.exits_from_menu;
@@ -835,7 +796,7 @@ void seen(MSG& m) {
     }
     soak.last = m;
     if (soak.messages >= soak.limit)
-        soak.host->finish();
+        soak.user->finish();
 }
 
 } // namespace
@@ -868,18 +829,17 @@ TEST(ShapeloomSoak, InvariantsHoldAndTheHeapStaysFlat) {
     const auto seed = static_cast<std::uint32_t>(env_number("SHAPELOOM_SOAK_SEED", kSeed));
     soak.limit = env_number("SHAPELOOM_SOAK_MESSAGES", kMessages);
     soak.warm_up = soak.limit / 4;
-    auto owned =
-        std::make_unique<RandomUserHost>(seed, 4 * soak.limit); // about 2 messages an input
-    RandomUserHost& h = *owned;
-    host::install(std::move(owned));
+    host::ManualHost& h = host::ManualHost::install(host::ManualHost::WhenIdle::Abort);
+    RandomUser user(h, seed, 4 * soak.limit); // about 2 messages an input
     soak.host = &h;
+    soak.user = &user;
 
     const auto instance = reinterpret_cast<HINSTANCE>(static_cast<UINT_PTR>(0x400000));
     char command_line[] = "";
     const int status = WinMain(instance, nullptr, command_line, SW_SHOWDEFAULT);
 
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(h.exit_posted()) << "the loop ended before Exit";
+    EXPECT_TRUE(user.exit_posted()) << "the loop ended before Exit";
     EXPECT_FALSE(IsWindow(hwndGraphic));
     EXPECT_EQ(live_dcs(), 0);
     if (soak.failed)
@@ -909,7 +869,7 @@ TEST(ShapeloomSoak, InvariantsHoldAndTheHeapStaysFlat) {
                 "menu held back %ld "
                 "times, %ld pointer positions far outside, %ld frames rendered, heap %zu after "
                 "warm-up, peak %zu\n",
-                soak.messages, h.actions, h.now() / 1e6, soak.plays, soak.morphs, soak.max_n[0],
+                soak.messages, user.actions, h.now() / 1e6, soak.plays, soak.morphs, soak.max_n[0],
                 soak.max_n[1], soak.polygon_full[0], soak.polygon_full[1], soak.dialogs_opened,
                 soak.scroll_events, soak.exits_from_menu, soak.far_cursor, soak.renders,
                 soak.baseline, soak.peak);

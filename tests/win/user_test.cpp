@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "host/manual_host.h"
 #include "win/dc.h"
 #include "win/desktop.h"
 #include "win/user.h"
@@ -17,42 +16,10 @@
 
 namespace {
 
-class FakeHost final : public host::Host {
-public:
-    host::Micros now() const override { return now_; }
-    std::optional<host::Event> poll() override {
-        if (events.empty())
-            return std::nullopt;
-        host::Event e = events.front();
-        events.pop_front();
-        return e;
-    }
-    bool wait(host::Micros deadline) override {
-        if (!events.empty())
-            return true;
-        if (deadline != host::kForever)
-            now_ = std::max(now_, deadline);
-        return false;
-    }
-    void set_screen(std::function<void(host::Frame&)> r) override { render = std::move(r); }
-    void damage() override {}
-    void tone(double, host::Micros) override {}
-    void set_cursor(const host::Cursor* c) override { cursor = c; }
-    void set_title(std::string_view) override {}
-
-    std::deque<host::Event> events;
-    host::Micros now_ = 0;
-    std::function<void(host::Frame&)> render;
-    const host::Cursor* cursor = nullptr;
-};
-
-FakeHost* fake() {
-    static FakeHost* h = [] {
-        auto owned = std::make_unique<FakeHost>();
-        FakeHost* raw = owned.get();
-        host::install(std::move(owned));
-        return raw;
-    }();
+// The process's host, installed once: the window system keeps its connection to it. A wait with
+// nothing queued returns, so that the tests' message pumps end.
+host::ManualHost* fake() {
+    static host::ManualHost* h = &host::ManualHost::install(host::ManualHost::WhenIdle::Return);
     return h;
 }
 
@@ -143,18 +110,12 @@ protected:
         return false;
     }
     void later(int ms) {
-        fake()->now_ += ms * 1000;
+        fake()->advance_to(fake()->now() + ms * 1000);
         pump();
     }
     // Pointer events in client coordinates of the main window (the frame has the menu bar on top).
     void mouse(host::Event::Type t, int x, int y, host::Button b = host::Button::Left) {
-        host::Event e;
-        e.type = t;
-        e.x = x;
-        e.y = y + 19;
-        e.button = b;
-        e.time = fake()->now_;
-        fake()->events.push_back(e);
+        fake()->queue({.type = t, .button = b, .x = x, .y = y + 19, .time = fake()->now()});
     }
     void click(int x, int y) {
         mouse(host::Event::Type::MouseMove, x, y);
@@ -163,10 +124,10 @@ protected:
         pump();
     }
     void key(host::Key k, bool down = true) {
-        host::Event e;
-        e.type = down ? host::Event::Type::KeyDown : host::Event::Type::KeyUp;
-        e.key = k;
-        fake()->events.push_back(e);
+        if (down)
+            fake()->key_down(k, fake()->now());
+        else
+            fake()->key_up(k, fake()->now());
     }
     void stroke(host::Key k) {
         key(k);
@@ -202,8 +163,7 @@ TEST_F(Desktop, ClassicGeometry) {
         EXPECT_EQ(r.bottom - r.top, 26);
     }
     // What the screen shows: the menu bar above the client area.
-    host::Frame f;
-    fake()->render(f);
+    const host::Frame f = fake()->frame();
     EXPECT_EQ(f.width, 692);
     EXPECT_EQ(f.height, 19 + 434);
     EXPECT_EQ(f.client.y, 19);
@@ -356,12 +316,7 @@ TEST_F(Desktop, CaptionDragMovesTheDialog) {
 TEST_F(Desktop, PointerAtTheEndsOfTheIntRange) {
     using host::Event;
     const auto at = [&](Event::Type t, int x, int y) { // frame pixels, one event at a time
-        Event e;
-        e.type = t;
-        e.x = x;
-        e.y = y;
-        e.time = fake()->now_;
-        fake()->events.push_back(e);
+        fake()->queue({.type = t, .x = x, .y = y, .time = fake()->now()});
         pump();
     };
     at(Event::Type::MouseMove, INT_MAX, INT_MAX);
@@ -469,8 +424,7 @@ TEST_F(Desktop, MenuBarByKeyboardAndMouse) {
 }
 
 TEST_F(Desktop, CloseRequestsEndTheStandardWay) {
-    host::Event close; // the host's close button
-    fake()->events.push_back(close);
+    fake()->close(fake()->now()); // the host's close button
     EXPECT_TRUE(pump()) << "WM_QUIT";
     std::vector<UINT> seq;
     for (const Logged& l : main_log)
@@ -485,8 +439,7 @@ TEST_F(Desktop, CloseRequestsEndTheStandardWay) {
 TEST_F(Desktop, ClosingWithAMenuOpenEndsTheMenu) {
     click(20, -10); // Draw opens
     ASSERT_TRUE(win::user::menu_tracker().active());
-    host::Event close;
-    fake()->events.push_back(close);
+    fake()->close(fake()->now());
     EXPECT_TRUE(pump());
     EXPECT_FALSE(win::user::menu_tracker().active());
     dialog = nullptr;
@@ -495,11 +448,11 @@ TEST_F(Desktop, ClosingWithAMenuOpenEndsTheMenu) {
 TEST_F(Desktop, TheHandCursorOverTheMainWindowOnly) {
     mouse(host::Event::Type::MouseMove, 500, 300);
     pump();
-    ASSERT_NE(fake()->cursor, nullptr);
-    EXPECT_EQ(fake()->cursor->width, 32);
+    ASSERT_NE(fake()->cursor(), nullptr);
+    EXPECT_EQ(fake()->cursor()->width, 32);
     mouse(host::Event::Type::MouseMove, 100, 150);
     pump();
-    EXPECT_EQ(fake()->cursor, nullptr) << "the dialog shows the arrow";
+    EXPECT_EQ(fake()->cursor(), nullptr) << "the dialog shows the arrow";
 }
 
 } // namespace
