@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A program on the SDL host under Xvfb: the time from start to the first frame presented, and
-# the CPU it uses while it waits for input for 10 s (all its threads). Usage: startup_idle.sh
+# A program on the SDL host under Xvfb: the time from start to the first frame presented, its
+# resident memory once started, and the CPU it uses while it waits for input for 10 s (all its
+# threads). Usage: startup_idle.sh
 # PROGRAM [BUILD_DIR] (default build); needs Xvfb and the benchmarks built (RETRO_BENCH=ON),
 # whose first_frame hook stamps the first present.
 set -euo pipefail
@@ -37,6 +38,7 @@ first=$(sed -n 's/^first frame at //p' "$work/stderr")
 echo "start-up to first frame: $(( (first - start) / 1000000 )) ms"
 
 sleep 1 # let it settle where it waits for input
+awk '/^VmRSS/ { printf "resident memory once started: %.1f MB\n", $2 / 1024 }' /proc/$pid/status
 before=$(cpu_ns $pid)
 sleep 10
 after=$(cpu_ns $pid)

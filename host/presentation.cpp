@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace host {
 
@@ -9,6 +10,27 @@ namespace {
 
 bool square_pixels(double pixel_aspect) {
     return std::abs(pixel_aspect - 1.0) < 1e-6;
+}
+
+// mix_pixels over kBlock pixels, byte by byte in 16-bit arithmetic (a * v + b * w + 128 stays
+// below 65536): a loop of fixed length over bytes, which the compiler turns into vector code.
+constexpr int kBlock = 16;
+void mix_block(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+               std::uint8_t* __restrict out, int weight) {
+    auto w = std::uint16_t(weight), v = std::uint16_t(256 - weight);
+    for (int i = 0; i < kBlock * 4; ++i)
+        out[i] = std::uint8_t(std::uint16_t(a[i] * v + b[i] * w + 128) >> 8);
+}
+
+void mix_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n,
+              int weight) {
+    int x = 0;
+    for (; x + kBlock <= n; x += kBlock)
+        mix_block(reinterpret_cast<const std::uint8_t*>(a + x),
+                  reinterpret_cast<const std::uint8_t*>(b + x),
+                  reinterpret_cast<std::uint8_t*>(out + x), weight);
+    for (; x < n; ++x)
+        out[x] = mix_pixels(a[x], b[x], weight);
 }
 
 } // namespace
@@ -51,6 +73,92 @@ Point default_window_size(const ScreenSize& size, int usable_w, int usable_h) {
     if (usable_w >= 1280 && usable_h >= 960 + kTitleBar)
         return {1280, 960};
     return {640, 480};
+}
+
+std::vector<ScaleTap> scale_taps(int in, int out) {
+    std::vector<ScaleTap> taps(std::size_t(std::max(0, out)));
+    if (in <= 0 || out <= 0)
+        return taps;
+    // The scaled-up axis: k * in pixels, frame pixel j covering [j * k, (j + 1) * k). Picture
+    // pixel i samples it at u = (i + 1/2) * big / out - 1/2 = num / den, in whole numbers.
+    std::int64_t k = (std::int64_t(out) + in - 1) / in, big = k * in, den = 2 * std::int64_t(out);
+    for (int i = 0; i < out; ++i) {
+        std::int64_t num = (2 * std::int64_t(i) + 1) * big - out;
+        std::int64_t u0 = 0, weight = 0;
+        if (num > 0) {
+            u0 = num / den;
+            weight = (num % den * 512 + den) / (2 * den); // the fraction in 1/256, rounded
+        }
+        if (u0 >= big - 1) {
+            u0 = big - 1;
+            weight = 0;
+        }
+        ScaleTap& t = taps[std::size_t(i)];
+        t.first = int(u0 / k);
+        t.second = int((u0 + 1) / k);
+        t.weight = t.second == t.first ? 0 : int(weight);
+        if (t.weight == 0)
+            t.second = t.first;
+    }
+    return taps;
+}
+
+FrameScaler::FrameScaler(int frame_w, int frame_h, int picture_w, int picture_h)
+    : frame_w_(std::max(0, frame_w)), frame_h_(std::max(0, frame_h)),
+      picture_w_(std::max(0, picture_w)), across_(scale_taps(frame_w, picture_w)),
+      down_(scale_taps(frame_h, picture_h)),
+      rows_across_(std::size_t(picture_w_) * std::size_t(frame_h_)) {}
+
+void FrameScaler::take_rows(const std::uint32_t* frame, int first, int end) {
+    first = std::max(first, 0);
+    end = std::min(end, frame_height());
+    int k = frame_w_ > 0 && picture_w_ % frame_w_ == 0 ? picture_w_ / frame_w_ : 0;
+    for (int r = first; r < end; ++r) {
+        const std::uint32_t* in = frame + std::ptrdiff_t(r) * frame_w_;
+        std::uint32_t* out = rows_across_.data() + std::ptrdiff_t(r) * picture_w_;
+        if (k > 0) { // each frame pixel k times
+            for (int x = 0; x < frame_w_; ++x)
+                for (int i = 0; i < k; ++i)
+                    out[x * k + i] = in[x];
+            continue;
+        }
+        for (int x = 0; x < picture_w_; ++x) {
+            const ScaleTap& t = across_[std::size_t(x)];
+            out[x] = mix_pixels(in[t.first], in[t.second], t.weight);
+        }
+    }
+}
+
+std::pair<int, int> FrameScaler::picture_rows(int rows_first, int rows_end) const {
+    int first = -1, end = -1;
+    for (int y = 0; y < picture_height(); ++y) {
+        const ScaleTap& t = down_[std::size_t(y)];
+        if (t.first < rows_end && t.second >= rows_first) {
+            if (first < 0)
+                first = y;
+            end = y + 1;
+        }
+    }
+    return first < 0 ? std::pair{0, 0} : std::pair{first, end};
+}
+
+void FrameScaler::write(int y0, int y1, int x0, int x1, std::uint32_t* out,
+                        std::ptrdiff_t stride) const {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, picture_w_);
+    if (x1 <= x0)
+        return;
+    for (int y = std::max(y0, 0); y < std::min(y1, picture_height()); ++y) {
+        const ScaleTap& t = down_[std::size_t(y)];
+        const std::uint32_t* a = rows_across_.data() + std::ptrdiff_t(t.first) * picture_w_ + x0;
+        const std::uint32_t* b = rows_across_.data() + std::ptrdiff_t(t.second) * picture_w_ + x0;
+        std::uint32_t* o = out + (y - y0) * stride;
+        if (t.weight == 0) {
+            std::memcpy(o, a, std::size_t(x1 - x0) * sizeof *o);
+            continue;
+        }
+        mix_rows(a, b, o, x1 - x0, t.weight);
+    }
 }
 
 std::optional<CursorBits> sdl_cursor_bits(const Cursor& c) {

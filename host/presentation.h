@@ -1,11 +1,14 @@
-// Where the SDL host puts the frame in its window, and how window points map back to frame
-// pixels. Pure arithmetic, apart from SDL so that it can be checked on its own.
+// Where the SDL host puts the frame in its window, how it scales the frame to that place, and
+// how window points map back to frame pixels. Pure arithmetic, apart from SDL so that it can be
+// checked on its own.
 #pragma once
 
 #include "host/host.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -27,6 +30,51 @@ Point frame_point(const Rect& picture, int frame_w, int frame_h, double x, doubl
 // The first window size for a frame: the frame itself for square pixels, else 1280 x 960 when
 // the usable display area holds it with room for a title bar, or 640 x 480.
 Point default_window_size(const ScreenSize& size, int usable_w, int usable_h);
+
+// Where each of `out` picture pixels across one axis takes its colour from `in` frame pixels: the
+// frame scaled up by the least whole number k that reaches `out`, with hard pixel edges, then
+// down to `out` linearly, sampled at pixel centres with the edges held. A whole multiple is
+// thus crisp (every weight 0) and a fractional size has every frame pixel alike. Pixel i mixes
+// frame pixels `first` and `second` (second = first or first + 1), `weight` / 256 of `second`.
+struct ScaleTap {
+    int first = 0, second = 0, weight = 0;
+};
+std::vector<ScaleTap> scale_taps(int in, int out);
+
+// One channel of a mix as the taps give it: (a * (256 - weight) + b * weight) / 256, rounded.
+// The scaler mixes across first, rounds, then mixes down.
+constexpr std::uint32_t mix_pixels(std::uint32_t a, std::uint32_t b, int weight) {
+    // Red and blue in one word, green in another: no lane carries into the next.
+    auto w = std::uint32_t(weight), v = 256 - w;
+    std::uint32_t rb = ((a & 0xFF00FF) * v + (b & 0xFF00FF) * w + 0x800080) >> 8 & 0xFF00FF;
+    std::uint32_t g = ((a & 0xFF00) * v + (b & 0xFF00) * w + 0x8000) >> 8 & 0xFF00;
+    return rb | g;
+}
+
+// A frame (0x00RRGGBB) scaled to a picture with scale_taps on both axes. Each frame row is kept
+// scaled across, so a frame of which some rows changed costs only the picture rows showing them.
+class FrameScaler {
+public:
+    FrameScaler() = default;
+    FrameScaler(int frame_w, int frame_h, int picture_w, int picture_h);
+    int frame_width() const { return frame_w_; }
+    int frame_height() const { return frame_h_; }
+    int picture_width() const { return picture_w_; }
+    int picture_height() const { return int(down_.size()); }
+
+    // Takes frame rows [first, end) of `frame` (frame_w x frame_h pixels).
+    void take_rows(const std::uint32_t* frame, int first, int end);
+    // The picture rows [first, end) that show frame rows [rows_first, rows_end).
+    std::pair<int, int> picture_rows(int rows_first, int rows_end) const;
+    // Writes picture rows [y0, y1), columns [x0, x1) from the rows taken; picture pixel (x, y)
+    // goes to out[(y - y0) * stride + x - x0].
+    void write(int y0, int y1, int x0, int x1, std::uint32_t* out, std::ptrdiff_t stride) const;
+
+private:
+    int frame_w_ = 0, frame_h_ = 0, picture_w_ = 0;
+    std::vector<ScaleTap> across_, down_;
+    std::vector<std::uint32_t> rows_across_; // frame_h rows of picture_w pixels
+};
 
 // A cursor image in the terms of SDL_CreateCursor: per pixel (data, mask) bits (1,1) black,
 // (0,1) white, (0,0) transparent, (1,0) inverted; rows MSB first, `width` a multiple of 8, the

@@ -46,7 +46,8 @@ public:
         audio_.close();
         if (display_lost()) { // SDL would wait for ever on the dead connection to destroy these
             (void)cursor_.release();
-            presenter_.abandon();
+            if (presenter_)
+                presenter_->abandon();
             (void)window_.release();
             sdl_.abandon_video();
         }
@@ -76,7 +77,8 @@ public:
             say_no_window(SDL_GetError());
             return false;
         }
-        if (!presenter_.open(window_.get(), size_)) {
+        presenter_ = SdlPresenter::open(window_.get(), size_);
+        if (!presenter_) {
             say_no_window(SDL_GetError());
             return false;
         }
@@ -159,7 +161,7 @@ private:
     SdlSubsystems sdl_;
     ScreenSize size_;
     WindowPtr window_;
-    SdlPresenter presenter_; // declared after the window, so that it goes first
+    std::unique_ptr<SdlPresenter> presenter_; // declared after the window: it goes first
     CursorPtr cursor_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 
@@ -197,11 +199,11 @@ private:
         if (t < next_present_)
             return;
         if (damaged_ && render_) {
-            render_(presenter_.frame());
+            render_(presenter_->frame());
             damaged_ = false;
-            presenter_.take_frame();
+            presenter_->take_frame();
         }
-        presenter_.present();
+        presenter_->present();
         stale_ = false;
         next_present_ = t + refresh_;
     }
@@ -261,7 +263,7 @@ private:
     }
 
     void mouse(Event::Type type, int x, int y, Button button = Button::Left) {
-        Point p = presenter_.to_frame(x, y);
+        Point p = presenter_->to_frame(x, y);
         Event e;
         e.type = type;
         e.button = button;
@@ -291,7 +293,7 @@ private:
             mark(stale_);
             break;
         case SDL_RENDER_DEVICE_RESET:
-            presenter_.device_reset();
+            presenter_->device_reset();
             mark(damaged_);
             stale_ = true;
             break;

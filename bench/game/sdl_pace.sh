@@ -9,12 +9,12 @@ bin="${1:?usage: $0 BUILD_DIR [SECONDS]}/bin"
 seconds="${2:-20}"
 command -v Xvfb >/dev/null || { echo "sdl_pace: Xvfb is not installed" >&2; exit 1; }
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
+work=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-sleep 1
-export DISPLAY="$display"
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=:$(cat "$work/display")
 unset RETRO_PLAYBACK
 
 "$bin/skyrook_sdl_pace" "$seconds"

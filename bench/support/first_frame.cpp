@@ -35,3 +35,9 @@ extern "C" int SDL_UpdateWindowSurface(void* window) {
     stamp();
     return call(window);
 }
+
+extern "C" int SDL_UpdateWindowSurfaceRects(void* window, const void* rects, int count) {
+    static auto call = next<int (*)(void*, const void*, int)>("SDL_UpdateWindowSurfaceRects");
+    stamp();
+    return call(window, rects, count);
+}

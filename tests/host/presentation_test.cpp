@@ -1,6 +1,12 @@
 #include "host/presentation.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace host {
 namespace {
@@ -59,6 +65,188 @@ TEST(Presentation, ChoosesTheFirstWindowSize) {
     EXPECT_EQ(size(ega, 1366, 740), (std::vector<int>{640, 480}));
     EXPECT_EQ(size(ega, 0, 0), (std::vector<int>{640, 480}));
     EXPECT_EQ(size(win, 1920, 1040), (std::vector<int>{708, 487}));
+}
+
+using Pixels = std::vector<std::uint32_t>;
+
+Pixels noise(int w, int h, std::uint32_t seed) {
+    Pixels p(std::size_t(w) * std::size_t(h));
+    for (auto& v : p) {
+        seed = seed * 1664525u + 1013904223u;
+        v = seed >> 8;
+    }
+    return p;
+}
+
+// The scaling rule written out plainly: the frame scaled up k times with hard edges into an
+// image of its own, then sampled at each picture pixel's centre, mixing the two nearest image
+// pixels on each axis (across first) with weights in 1/256.
+Pixels reference_scale(const Pixels& frame, int fw, int fh, int pw, int ph) {
+    int kx = (pw + fw - 1) / fw, ky = (ph + fh - 1) / fh, bw = fw * kx, bh = fh * ky;
+    Pixels big(std::size_t(bw) * std::size_t(bh));
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x)
+            big[std::size_t(y) * bw + x] = frame[std::size_t(y / ky) * fw + x / kx];
+    struct Sample {
+        int at, weight;
+    };
+    auto sample = [](int i, int big_n, int out) { // u = (i + 1/2) * big_n / out - 1/2
+        long long num = (2LL * i + 1) * big_n - out, den = 2LL * out;
+        if (num <= 0)
+            return Sample{0, 0};
+        long long at = num / den;
+        if (at >= big_n - 1)
+            return Sample{big_n - 1, 0};
+        return Sample{int(at), int((num % den * 512 + den) / (2 * den))};
+    };
+    auto channel_mix = [](std::uint32_t a, std::uint32_t b, int w) {
+        std::uint32_t out = 0;
+        for (int shift : {0, 8, 16}) {
+            std::uint32_t ca = a >> shift & 0xFF, cb = b >> shift & 0xFF;
+            out |= ((ca * std::uint32_t(256 - w) + cb * std::uint32_t(w) + 128) >> 8) << shift;
+        }
+        return out;
+    };
+    Pixels out(std::size_t(pw) * std::size_t(ph));
+    for (int y = 0; y < ph; ++y) {
+        Sample sy = sample(y, bh, ph);
+        int y1 = std::min(sy.at + 1, bh - 1);
+        for (int x = 0; x < pw; ++x) {
+            Sample sx = sample(x, bw, pw);
+            int x1 = std::min(sx.at + 1, bw - 1);
+            auto px = [&](int yy, int xx) { return big[std::size_t(yy) * bw + xx]; };
+            std::uint32_t top = channel_mix(px(sy.at, sx.at), px(sy.at, x1), sx.weight);
+            std::uint32_t bottom = channel_mix(px(y1, sx.at), px(y1, x1), sx.weight);
+            out[std::size_t(y) * pw + x] = channel_mix(top, bottom, sy.weight);
+        }
+    }
+    return out;
+}
+
+Pixels scaled(FrameScaler& s) {
+    Pixels out(std::size_t(s.picture_width()) * std::size_t(s.picture_height()));
+    s.write(0, s.picture_height(), 0, s.picture_width(), out.data(), s.picture_width());
+    return out;
+}
+
+struct ScaleCase {
+    int fw, fh, pw, ph;
+};
+
+// The pictures the host shows: the EGA screen in windows of many sizes, square-pixel frames at
+// whole multiples, and small frames scaled up and down by every ratio.
+std::vector<ScaleCase> scale_cases() {
+    std::vector<ScaleCase> cases;
+    for (int w = 100; w <= 2600; w += 137)
+        for (int h : {80, 350, 479, 480, 700, 960, 1050, 1080, 1440}) {
+            Rect p = picture_rect(w, h, 640, 350, kEga);
+            cases.push_back({640, 350, p.width, p.height});
+        }
+    cases.push_back({708, 487, 708, 487});
+    cases.push_back({708, 487, 1416, 974});
+    for (int fw : {1, 2, 3, 7})
+        for (int fh : {1, 2, 5})
+            for (int pw = 1; pw <= 23; pw += 2)
+                for (int ph = 1; ph <= 17; ph += 3)
+                    cases.push_back({fw, fh, pw, ph});
+    return cases;
+}
+
+TEST(Presentation, ScalerGivesThePixelsOfTheScalingRule) {
+    std::uint32_t seed = 1;
+    for (const ScaleCase& c : scale_cases()) {
+        Pixels frame = noise(c.fw, c.fh, seed++);
+        FrameScaler s(c.fw, c.fh, c.pw, c.ph);
+        s.take_rows(frame.data(), 0, c.fh);
+        ASSERT_EQ(scaled(s), reference_scale(frame, c.fw, c.fh, c.pw, c.ph))
+            << c.fw << "x" << c.fh << " to " << c.pw << "x" << c.ph;
+    }
+}
+
+TEST(Presentation, ScalerRedoesOnlyThePictureRowsOfChangedFrameRows) {
+    for (const ScaleCase& c : {ScaleCase{640, 350, 1280, 960}, ScaleCase{640, 350, 1400, 1050},
+                               ScaleCase{7, 5, 23, 11}, ScaleCase{7, 5, 3, 2}}) {
+        Pixels frame = noise(c.fw, c.fh, 7);
+        FrameScaler s(c.fw, c.fh, c.pw, c.ph);
+        s.take_rows(frame.data(), 0, c.fh);
+        Pixels before = scaled(s);
+        int first = c.fh / 3, end = first + std::max(1, c.fh / 4);
+        Pixels changed = noise(c.fw, end - first, 9);
+        std::copy(changed.begin(), changed.end(), frame.begin() + std::ptrdiff_t(first) * c.fw);
+        s.take_rows(frame.data(), first, end);
+        Pixels after = scaled(s);
+        EXPECT_EQ(after, reference_scale(frame, c.fw, c.fh, c.pw, c.ph)) << c.pw << "x" << c.ph;
+        auto [y0, y1] = s.picture_rows(first, end);
+        for (int y = 0; y < c.ph; ++y) {
+            bool same = std::equal(after.begin() + std::ptrdiff_t(y) * c.pw,
+                                   after.begin() + std::ptrdiff_t(y + 1) * c.pw,
+                                   before.begin() + std::ptrdiff_t(y) * c.pw);
+            if (y < y0 || y >= y1) {
+                EXPECT_TRUE(same) << "row " << y << " of " << c.pw << "x" << c.ph;
+            }
+        }
+        EXPECT_LT(y0, y1);
+    }
+}
+
+// SDL's own renderer taking the same two steps (scaled up with hard edges to a target, then
+// drawn to the picture with linear filtering), as the host does on a GPU, gives the same
+// picture up to its rounding.
+TEST(Presentation, ScalerMatchesTheRenderersTwoSteps) {
+    struct SurfaceFree {
+        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    };
+    struct RendererFree {
+        void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    };
+    struct TextureFree {
+        void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+    };
+    for (const ScaleCase& c : {ScaleCase{640, 350, 1280, 960}, ScaleCase{640, 350, 640, 480},
+                               ScaleCase{640, 350, 1400, 1050}, ScaleCase{640, 350, 1280, 700},
+                               ScaleCase{640, 350, 933, 700}}) {
+        Pixels frame = noise(c.fw, c.fh, 3);
+        // Runs of equal pixels, as drawings have, and single pixels between them.
+        for (std::size_t i = 0; i < frame.size(); ++i)
+            if (i % 5 != 0)
+                frame[i] = frame[i - i % 5];
+        std::unique_ptr<SDL_Surface, SurfaceFree> target(
+            SDL_CreateRGBSurfaceWithFormat(0, c.pw, c.ph, 32, SDL_PIXELFORMAT_RGB888));
+        ASSERT_TRUE(target);
+        std::unique_ptr<SDL_Renderer, RendererFree> r(SDL_CreateSoftwareRenderer(target.get()));
+        ASSERT_TRUE(r);
+        int bw = c.fw * ((c.pw + c.fw - 1) / c.fw), bh = c.fh * ((c.ph + c.fh - 1) / c.fh);
+        std::unique_ptr<SDL_Texture, TextureFree> tex(SDL_CreateTexture(
+            r.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, c.fw, c.fh));
+        std::unique_ptr<SDL_Texture, TextureFree> big(
+            SDL_CreateTexture(r.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, bw, bh));
+        ASSERT_TRUE(tex && big);
+        SDL_SetTextureScaleMode(tex.get(), SDL_ScaleModeNearest);
+        SDL_SetTextureScaleMode(big.get(), SDL_ScaleModeLinear);
+        SDL_UpdateTexture(tex.get(), nullptr, frame.data(), c.fw * 4);
+        SDL_SetRenderTarget(r.get(), big.get());
+        SDL_RenderCopy(r.get(), tex.get(), nullptr, nullptr);
+        SDL_SetRenderTarget(r.get(), nullptr);
+        SDL_RenderCopy(r.get(), big.get(), nullptr, nullptr);
+        Pixels theirs(std::size_t(c.pw) * std::size_t(c.ph));
+        ASSERT_EQ(
+            SDL_RenderReadPixels(r.get(), nullptr, SDL_PIXELFORMAT_RGB888, theirs.data(), c.pw * 4),
+            0);
+        FrameScaler s(c.fw, c.fh, c.pw, c.ph);
+        s.take_rows(frame.data(), 0, c.fh);
+        Pixels ours = scaled(s);
+        // SDL steps through the image in 16.16 fixed point, a little off by the end of a row.
+        int worst = 0;
+        double total = 0;
+        for (std::size_t i = 0; i < ours.size(); ++i)
+            for (int shift : {0, 8, 16}) {
+                int d = std::abs(int(ours[i] >> shift & 0xFF) - int(theirs[i] >> shift & 0xFF));
+                worst = std::max(worst, d);
+                total += d;
+            }
+        EXPECT_LE(worst, 8) << c.pw << "x" << c.ph;
+        EXPECT_LT(total / double(ours.size() * 3), 0.5) << c.pw << "x" << c.ph;
+    }
 }
 
 TEST(Presentation, TurnsWindowsCursorMasksIntoSdlBits) {

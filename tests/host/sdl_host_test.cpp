@@ -2,6 +2,8 @@
 // into SDL's queue as the window system would deliver them.
 #include "host/sdl_host.h"
 
+#include "host/presentation.h"
+
 #include "describe.h"
 #include "scoped_env.h"
 
@@ -152,6 +154,63 @@ TEST_F(SdlHostTest, MapsThePointerToFramePixels) {
     push_mouse(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_X1); // not a button of ours
     ASSERT_TRUE(h->wait(kForever));
     EXPECT_EQ(drain(*h), "M:320,175 P:left@0,349 R:right@639,0");
+}
+
+// What the window's surface shows, against the frame scaled as the rules say, with black
+// borders: after the first frame, after some rows changed, and after the window was resized.
+TEST_F(SdlHostTest, ShowsTheFrameScaledInTheWindow) {
+    auto h = make_sdl_host("test", kEga);
+    ASSERT_NE(h, nullptr);
+    std::vector<std::uint32_t> pixels(640 * 350);
+    std::uint32_t seed = 5;
+    auto scramble = [&](int first, int end) {
+        for (int i = first * 640; i < end * 640; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            pixels[std::size_t(i)] = seed >> 8;
+        }
+    };
+    scramble(0, 350);
+    h->set_screen([&](Frame& f) {
+        f.width = 640;
+        f.height = 350;
+        f.pixel_aspect = kEga.pixel_aspect;
+        f.pixels = pixels;
+    });
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    ASSERT_NE(window, nullptr);
+    auto check = [&](const char* when) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->format->format, SDL_PIXELFORMAT_RGB888);
+        Rect p = picture_rect(surface->w, surface->h, 640, 350, kEga.pixel_aspect);
+        FrameScaler scaler(640, 350, p.width, p.height);
+        scaler.take_rows(pixels.data(), 0, 350);
+        std::vector<std::uint32_t> want(std::size_t(p.width) * std::size_t(p.height));
+        scaler.write(0, p.height, 0, p.width, want.data(), p.width);
+        int wrong = 0;
+        for (int y = 0; y < surface->h; ++y)
+            for (int x = 0; x < surface->w; ++x) {
+                auto shown = static_cast<const std::uint32_t*>(
+                                 surface->pixels)[std::ptrdiff_t(y) * surface->pitch / 4 + x] &
+                             0xFFFFFF;
+                bool inside = x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
+                std::uint32_t expected =
+                    inside ? want[std::size_t(y - p.y) * std::size_t(p.width) + (x - p.x)] : 0;
+                wrong += shown != expected;
+            }
+        EXPECT_EQ(wrong, 0) << when << ", " << surface->w << "x" << surface->h;
+    };
+    EXPECT_FALSE(h->wait(h->now() + 30'000));
+    check("first frame");
+    scramble(100, 117);
+    scramble(349, 350);
+    h->damage();
+    EXPECT_FALSE(h->wait(h->now() + 30'000));
+    check("rows changed");
+    SDL_SetWindowSize(window, 700, 400);
+    EXPECT_FALSE(h->wait(h->now() + 30'000));
+    check("resized");
+    EXPECT_EQ(SDL_GetWindowSurface(window)->w, 700);
 }
 
 TEST_F(SdlHostTest, TheCloseButtonSendsClose) {
