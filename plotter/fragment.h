@@ -21,13 +21,8 @@ extern int calculus_err;
 // The current x, read by the fragments for x. Written only by setxxx, read only by xxx.
 extern float d_xxx;
 
-// Inline: they run for every sample.
-inline void setxxx(float x) {
-    d_xxx = x;
-}
-inline float xxx() {
-    return d_xxx;
-}
+void setxxx(float x);
+float xxx();
 
 // val! for val > 0, rounded to a float after each multiplication; 1 for val <= 0.
 float fact(int val);

@@ -1,0 +1,322 @@
+// The program: the fragments in postfix order, each an operation on a stack of blocks of
+// samples. An operand pushes a block, an operation on two operands takes two and pushes one,
+// a function works on the top block in place. Each operation computes what its fragment's
+// returnvalue computes, in the same precision and order, for every sample of the block.
+//
+// The walk stops at the first failure and gives 0; here every operation runs for every sample
+// and a failing one marks the sample. No operation has any effect but its value and the mark,
+// and every sample that fails nowhere sees exactly the values the walk sees, so a sample is
+// marked exactly where the walk raises calculus_err and has the walk's value where it is not.
+// (The values of a marked sample may be anything, NaN included, and are never used.)
+#include "evaluate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+// The constants of the walk.
+const double smallness = 5e-05;
+const float explimit = 33;
+const float factlimit = 35;
+const float pii = 3.1415927410125732f;
+const double pitan = 3.141592654;
+const float half = 0.5;
+const float halfpi = 1.5707963705062866f;
+
+// What an operation does: the operations of MainFragment, the functions of LinearFragment
+// (by their own numbers, after these), and three more.
+enum Code {
+    NUMBER = LinearFragment::FACT + 1, // pushes value
+    VARIABLE,                          // pushes x
+    NOTHING,                           // an operand missing from the tree: fails every sample
+    ADD,
+    SUB,
+    MUL,
+    DIV,
+    POW,
+    // a power with the exponent 2, 3 or 4 written as a number: the POW rule with that b
+    SQUARE,
+    CUBE,
+    FOURTH
+};
+
+struct Op {
+    int code;
+    float value; // for NUMBER
+};
+
+// Samples worked out together: enough to make each operation's loop long, few enough that the
+// stack of blocks stays in the cache.
+const int block = 256;
+
+struct Program {
+    std::vector<Op> ops;
+    int height = 0; // the most blocks on the stack at once
+    int depth = 0;  // blocks on the stack while compiling
+};
+
+void push(Program& p, int code, float value = 0) {
+    p.ops.push_back({code, value});
+}
+
+// Counts what a code does to the stack.
+void grow(Program& p, int change) {
+    p.depth += change;
+    p.height = std::max(p.height, p.depth);
+}
+
+// The exponent of a power, when it is one of the numbers 2, 3, 4.
+int smallexponent(Base* f) {
+    if (!f || typeid(*f) != typeid(LinearFragment))
+        return 0;
+    auto* l = static_cast<LinearFragment*>(f);
+    if (l->efunc != LinearFragment::DIG || l->Value1)
+        return 0;
+    return l->value == 2 ? SQUARE : l->value == 3 ? CUBE : l->value == 4 ? FOURTH : 0;
+}
+
+void compile(Program& p, Base* f) {
+    if (!f) {
+        push(p, NOTHING);
+        grow(p, 1);
+        return;
+    }
+    const std::type_info& type = typeid(*f);
+    if (type == typeid(PHraseFragment)) {
+        compile(p, static_cast<PHraseFragment*>(f)->Value1);
+        return;
+    }
+    if (type == typeid(LinearFragment)) {
+        auto* l = static_cast<LinearFragment*>(f);
+        if (l->Value1) {
+            compile(p, l->Value1);
+            push(p, l->efunc);
+            return;
+        }
+        if (l->efunc == LinearFragment::XXX)
+            push(p, VARIABLE);
+        else if (l->efunc == LinearFragment::DIG)
+            push(p, NUMBER, l->value);
+        else if (l->efunc == LinearFragment::PII)
+            push(p, NUMBER, pii);
+        else
+            push(p, NUMBER, 0); // a name without argument: only in a rejected tree
+        grow(p, 1);
+        return;
+    }
+    auto* m = static_cast<MainFragment*>(f);
+    compile(p, m->Value1);
+    if (!m->Value2)
+        return;
+    if (int power = m->efunc == MainFragment::POW ? smallexponent(m->Value2) : 0) {
+        push(p, power);
+        return;
+    }
+    compile(p, m->Value2);
+    push(p, ADD + static_cast<int>(m->efunc));
+    grow(p, -1);
+}
+
+// The POW rule on one sample.
+float power(float a, float b, unsigned char& failed) {
+    if (b * std::log10(std::fabs(a) + smallness) > explimit || (a == 0 && b == 0) ||
+        (a < 0 && std::floor(b) != b)) {
+        failed = 1;
+        return 0;
+    }
+    return static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
+}
+
+// a to the power 2, 3 or 4. Up to |a| = 1e8 the rule cannot fail (4 * log10(1e8 + 5e-05) is
+// below 33) and the power is a product: a * a is exact in double, a cube or fourth power is the
+// exact one rounded once, and their floats are the floats of pow (checked for every float
+// a up to 1e8). Beyond that, and for NaN, the whole rule.
+template <int exponent> void smallpower(float* a, unsigned char* failed, int n) {
+    for (int i = 0; i < n; i++) {
+        if (std::fabs(a[i]) <= 1e8f) {
+            double d = a[i];
+            double square = d * d;
+            a[i] = static_cast<float>(exponent == 2   ? square
+                                      : exponent == 3 ? square * d
+                                                      : square * square);
+        } else {
+            a[i] = power(a[i], exponent, failed[i]);
+        }
+    }
+}
+
+// A function of LinearFragment on one sample, as its returnvalue computes it.
+float function(int efunc, double v, unsigned char& failed) {
+    switch (efunc) {
+    case LinearFragment::LOG:
+        failed |= v <= smallness;
+        return static_cast<float>(std::log(v));
+    case LinearFragment::SIN:
+        return static_cast<float>(std::sin(v));
+    case LinearFragment::COS:
+        return static_cast<float>(std::cos(v));
+    case LinearFragment::TAN: {
+        double t = v / pitan + half;
+        failed |= t - std::floor(t) <= smallness;
+        return static_cast<float>(std::tan(v));
+    }
+    case LinearFragment::COT:
+        failed |= std::fabs(std::tan(v)) <= smallness;
+        return static_cast<float>(1 / std::tan(v));
+    case LinearFragment::EXP:
+        failed |= v > explimit || v == 0;
+        return static_cast<float>(std::exp(v));
+    case LinearFragment::ABS:
+        return static_cast<float>(std::fabs(v));
+    case LinearFragment::ACOS:
+        failed |= std::fabs(v) >= 1;
+        return static_cast<float>(std::acos(v));
+    case LinearFragment::ATAN:
+        return static_cast<float>(std::atan(v));
+    case LinearFragment::ASIN:
+        failed |= std::fabs(v) >= 1;
+        return static_cast<float>(std::asin(v));
+    case LinearFragment::ACOT:
+        if (v > 0)
+            return static_cast<float>(std::atan(1 / v));
+        if (v == 0)
+            return halfpi;
+        return static_cast<float>(pitan - std::fabs(std::atan(1 / v)));
+    case LinearFragment::INT:
+        return static_cast<float>(std::floor(v));
+    case LinearFragment::SQR:
+        failed |= v <= 0;
+        return static_cast<float>(std::sqrt(v));
+    case LinearFragment::SINH:
+        return static_cast<float>(std::sinh(v));
+    case LinearFragment::COSH:
+        return static_cast<float>(std::cosh(v));
+    case LinearFragment::TANH:
+        return static_cast<float>(std::tanh(v));
+    case LinearFragment::COTH:
+        failed |= std::fabs(std::tanh(v)) <= smallness;
+        return static_cast<float>(1 / std::tanh(v));
+    case LinearFragment::FACT:
+        if (std::fabs(std::floor(v) - v) >= smallness || v >= factlimit || v < 0 || v != v) {
+            failed = 1;
+            return 0;
+        }
+        return fact(static_cast<int>(v));
+    default:
+        return 0;
+    }
+}
+
+// One function over a block; the switch stands outside the loop for the common ones, so that
+// each loop is a plain call per sample.
+template <int efunc> void functionloop(float* a, unsigned char* failed, int n) {
+    for (int i = 0; i < n; i++)
+        a[i] = function(efunc, a[i], failed[i]);
+}
+
+void functionblock(int efunc, float* a, unsigned char* failed, int n) {
+    switch (efunc) {
+    case LinearFragment::SIN:
+        return functionloop<LinearFragment::SIN>(a, failed, n);
+    case LinearFragment::COS:
+        return functionloop<LinearFragment::COS>(a, failed, n);
+    case LinearFragment::LOG:
+        return functionloop<LinearFragment::LOG>(a, failed, n);
+    case LinearFragment::EXP:
+        return functionloop<LinearFragment::EXP>(a, failed, n);
+    case LinearFragment::SQR:
+        return functionloop<LinearFragment::SQR>(a, failed, n);
+    case LinearFragment::ABS:
+        return functionloop<LinearFragment::ABS>(a, failed, n);
+    default:
+        for (int i = 0; i < n; i++)
+            a[i] = function(efunc, a[i], failed[i]);
+    }
+}
+
+// The program over n <= block samples, with stack room for its height.
+void run(const Program& p, const float* x, int n, float* stack, unsigned char* failed) {
+    int depth = 0; // blocks on the stack
+    for (const Op& op : p.ops) {
+        // the top block and the one under it, for the operations that have them
+        float* top = stack + std::max(depth - 1, 0) * block;
+        float* a = stack + std::max(depth - 2, 0) * block;
+        float* b = top;
+        float* next = stack + depth * block; // where an operand is pushed
+        switch (op.code) {
+        case NUMBER:
+            std::fill(next, next + n, op.value);
+            depth++;
+            break;
+        case VARIABLE:
+            std::copy(x, x + n, next);
+            depth++;
+            break;
+        case NOTHING:
+            std::fill(next, next + n, 0.0f);
+            std::fill(failed, failed + n, 1);
+            depth++;
+            break;
+        case ADD:
+            for (int i = 0; i < n; i++)
+                a[i] = a[i] + b[i];
+            depth--;
+            break;
+        case SUB:
+            for (int i = 0; i < n; i++)
+                a[i] = a[i] - b[i];
+            depth--;
+            break;
+        case MUL:
+            for (int i = 0; i < n; i++)
+                a[i] = a[i] * b[i];
+            depth--;
+            break;
+        case DIV:
+            for (int i = 0; i < n; i++) {
+                failed[i] |= std::fabs(b[i]) < smallness;
+                a[i] = a[i] / b[i];
+            }
+            depth--;
+            break;
+        case POW:
+            for (int i = 0; i < n; i++)
+                a[i] = power(a[i], b[i], failed[i]);
+            depth--;
+            break;
+        case SQUARE:
+            smallpower<2>(top, failed, n);
+            break;
+        case CUBE:
+            smallpower<3>(top, failed, n);
+            break;
+        case FOURTH:
+            smallpower<4>(top, failed, n);
+            break;
+        default:
+            functionblock(op.code, top, failed, n);
+        }
+    }
+}
+
+} // namespace
+
+void evaluate(MainFragment& root, const float* x, int n, float* value, unsigned char* failed) {
+    // kept from call to call, so that evaluating allocates only when a tree needs more room
+    static thread_local Program program;
+    static thread_local std::vector<float> stack;
+    program.ops.clear();
+    program.height = program.depth = 0;
+    compile(program, &root);
+    stack.resize(static_cast<size_t>(program.height) * block);
+
+    for (int first = 0; first < n; first += block) {
+        int count = std::min(block, n - first);
+        std::fill(failed + first, failed + first + count, 0);
+        run(program, x + first, count, stack.data(), failed + first);
+        std::copy(stack.data(), stack.data() + count, value + first);
+    }
+}
