@@ -1,13 +1,17 @@
 // The formula engine against muparser and against hand-written C++, evaluating the plotter's
-// 640 Cartesian samples (x = i * xstep + x1 in float, x from -6.283185308 to 6.283185308).
+// 640 Cartesian samples (x = i * xstep + x1 in float, x from -6.283185308 to 6.283185308):
+// "engine" is the evaluator of many samples at once (evaluate, all 640 in one call, compiling
+// the tree included), "walk" the tree walked sample by sample (returnvalue).
 //
 // The hand-written functions follow the engine's rules to the letter (a float after every
 // operation, the same domain checks), so they give the same floats and the same errors and
-// show what the tree walk costs; before timing, every sample is checked to agree. muparser
-// computes in double throughout and has no domain errors, so its results are only compared.
+// show what the engine costs; before timing, every sample is checked to agree in all three.
+// muparser computes in double throughout and has no domain errors, so its results are only
+// compared.
 //
 // Also timed: building the tree of each formula, and building the worst texts of 4096 bytes.
 // At the end a table gives ns per evaluation and the ratios.
+#include "plotter/evaluate.h"
 #include "plotter/fragment.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,10 +60,70 @@ float fcos(float v) {
 }
 
 struct Formula {
-    const char* text;   // for the engine
-    const char* mutext; // for muparser
+    std::string text;   // for the engine
+    std::string mutext; // for muparser
     float (*native)(float x, int& err);
 };
+
+// 1 + 2*(x/8) + 3*(x/8)^2 + ... + 60*(x/8)^59
+std::string polynomial() {
+    std::string text = "1";
+    for (int k = 1; k < 60; k++) {
+        text += '+';
+        text += std::to_string(k + 1);
+        text += "*(x/8)";
+        if (k > 1) {
+            text += '^';
+            text += std::to_string(k);
+        }
+    }
+    return text;
+}
+float nativepolynomial(float x, int& err) {
+    float sum = 1;
+    for (int k = 1; k < 60; k++) {
+        float base = divide(x, 8, err);
+        sum = sum +
+              static_cast<float>(k + 1) * (k > 1 ? power(base, static_cast<float>(k), err) : base);
+    }
+    return sum;
+}
+
+// (((x*0.99+x^2)*0.99+x^2)...), 200 levels
+std::string nested() {
+    std::string text = "x";
+    for (int k = 0; k < 200; k++)
+        text = "(" + text + "*0.99+x^2)";
+    return text;
+}
+float nativenested(float x, int& err) {
+    float v = x;
+    for (int k = 0; k < 200; k++)
+        v = v * 0.99f + power(x, 2, err);
+    return v;
+}
+
+// sin(1*x)/1 + sin(2*x)/2 + ... + sin(20*x)/20
+std::string sines() {
+    std::string text;
+    for (int k = 1; k <= 20; k++) {
+        if (k > 1)
+            text += "+";
+        text += "sin(";
+        text += std::to_string(k);
+        text += "*x)/";
+        text += std::to_string(k);
+    }
+    return text;
+}
+float nativesines(float x, int& err) {
+    float sum = 0;
+    for (int k = 1; k <= 20; k++) {
+        float term = divide(fsin(static_cast<float>(k) * x), static_cast<float>(k), err);
+        sum = k > 1 ? sum + term : term;
+    }
+    return sum;
+}
 
 const Formula formulas[] = {
     {"sin(x)*cos(x)", "sin(x)*cos(x)", [](float x, int&) { return fsin(x) * fcos(x); }},
@@ -85,7 +150,21 @@ const Formula formulas[] = {
      [](float x, int& err) {
          return x <= 5e-05 ? fail(err) : static_cast<float>(std::log(static_cast<double>(x)));
      }},
+    {polynomial(), polynomial(), nativepolynomial},
+    {nested(), nested(), nativenested},
+    {sines(), sines(), nativesines},
 };
+
+// The name a formula is reported by.
+std::string name(const Formula& f) {
+    if (f.text == polynomial())
+        return "60-term polynomial";
+    if (f.text == nested())
+        return "200 nested";
+    if (f.text == sines())
+        return "sum of sin(k*x)/k";
+    return f.text;
+}
 
 // A tree built from a copy of the text, as the plotter builds it.
 struct Tree {
@@ -95,6 +174,22 @@ struct Tree {
 };
 
 void engine(benchmark::State& state, const Formula* f) {
+    Tree tree(f->text);
+    int n = static_cast<int>(xs.size());
+    std::vector<float> value(n);
+    std::vector<unsigned char> failed(n);
+    for (auto _ : state) {
+        evaluate(tree.root, xs.data(), n, value.data(), failed.data());
+        benchmark::DoNotOptimize(value.data());
+        benchmark::DoNotOptimize(failed.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["eval"] = benchmark::Counter(static_cast<double>(xs.size()),
+                                                benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
+}
+
+void walk(benchmark::State& state, const Formula* f) {
     Tree tree(f->text);
     for (auto _ : state)
         for (float x : xs) {
@@ -175,24 +270,30 @@ bool check() {
     for (const Formula& f : formulas) {
         Tree tree(f.text);
         if (calculus_err) {
-            printf("%s: rejected\n", f.text);
+            printf("%s: rejected\n", name(f).c_str());
             return false;
         }
         double mx = 0;
         mu::Parser parser;
         parser.DefineVar("x", &mx);
         parser.SetExpr(f.mutext);
+        int n = static_cast<int>(xs.size());
+        std::vector<float> value(n);
+        std::vector<unsigned char> failed(n);
+        evaluate(tree.root, xs.data(), n, value.data(), failed.data());
         int errors = 0, differ = 0;
         double worstdiff = 0;
-        for (float x : xs) {
-            setxxx(x);
+        for (int i = 0; i < n; i++) {
+            setxxx(xs[i]);
             calculus_err = 0;
             float y = tree.root.returnvalue();
             int err = 0;
-            float n = f.native(x, err);
-            if (err != calculus_err || (!err && std::memcmp(&y, &n, sizeof y) != 0))
+            float native = f.native(xs[i], err);
+            if (err != calculus_err || (!err && std::memcmp(&y, &native, sizeof y) != 0))
                 differ++;
-            mx = x;
+            else if (failed[i] != err || (!err && std::memcmp(&y, &value[i], sizeof y) != 0))
+                differ++;
+            mx = xs[i];
             double m = parser.Eval();
             if (calculus_err) {
                 errors++;
@@ -200,15 +301,17 @@ bool check() {
                 worstdiff = std::fmax(worstdiff, std::fabs((y - m) / m));
             }
         }
-        printf("%-24s %10d %12s %12.2g\n", f.text, errors,
+        printf("%-24s %10d %12s %12.2g\n", name(f).c_str(), errors,
                differ ? (std::to_string(differ) + " differ").c_str() : "same", worstdiff);
         same = same && differ == 0;
     }
-    printf("(vs muparser: the largest relative difference where both have a value)\n\n");
+    printf("(vs native: the engine, the walk and the hand-written code; vs muparser: the largest\n"
+           "relative difference where both have a value)\n\n");
     return same;
 }
 
-// Keeps each run's time per evaluation and prints the ratios at the end.
+// Keeps each run's time per evaluation and prints the ratios at the end, with their geometric
+// means over the formulas run.
 class Table : public benchmark::ConsoleReporter {
 public:
     Table() : ConsoleReporter(OO_Tabular) {}
@@ -222,16 +325,27 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        printf("\n%-24s %10s %10s %10s %12s %12s\n", "ns per evaluation", "engine", "muparser",
-               "native", "/ muparser", "/ native");
+        printf("\n%-24s %9s %9s %9s %9s %11s %9s %11s\n", "ns per evaluation", "engine", "walk",
+               "muparser", "native", "/ muparser", "/ native", "walk / mup");
+        double logmu = 0, lognative = 0, logwalk = 0;
+        int count = 0;
         for (const Formula& f : formulas) {
-            double e = ns["eval/engine/" + std::string(f.text)];
-            double m = ns["eval/muparser/" + std::string(f.text)];
-            double n = ns["eval/native/" + std::string(f.text)];
-            if (e == 0 || m == 0 || n == 0)
+            double e = ns["eval/engine/" + name(f)];
+            double w = ns["eval/walk/" + name(f)];
+            double m = ns["eval/muparser/" + name(f)];
+            double n = ns["eval/native/" + name(f)];
+            if (e == 0 || w == 0 || m == 0 || n == 0)
                 continue; // not run
-            printf("%-24s %10.2f %10.2f %10.2f %12.2f %12.2f\n", f.text, e, m, n, e / m, e / n);
+            printf("%-24s %9.2f %9.2f %9.2f %9.2f %11.2f %9.2f %11.2f\n", name(f).c_str(), e, w, m,
+                   n, e / m, e / n, w / m);
+            logmu += std::log(e / m);
+            lognative += std::log(e / n);
+            logwalk += std::log(w / m);
+            count++;
         }
+        if (count > 0)
+            printf("%-24s %9s %9s %9s %9s %11.2f %9.2f %11.2f\n", "geometric mean", "", "", "", "",
+                   std::exp(logmu / count), std::exp(lognative / count), std::exp(logwalk / count));
     }
 
 private:
@@ -246,14 +360,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const Formula& f : formulas) {
-        benchmark::RegisterBenchmark(("eval/engine/" + std::string(f.text)).c_str(), engine, &f);
-        benchmark::RegisterBenchmark(("eval/muparser/" + std::string(f.text)).c_str(), muparser,
-                                     &f);
-        benchmark::RegisterBenchmark(("eval/native/" + std::string(f.text)).c_str(), native, &f);
+        benchmark::RegisterBenchmark(("eval/engine/" + name(f)).c_str(), engine, &f);
+        benchmark::RegisterBenchmark(("eval/walk/" + name(f)).c_str(), walk, &f);
+        benchmark::RegisterBenchmark(("eval/muparser/" + name(f)).c_str(), muparser, &f);
+        benchmark::RegisterBenchmark(("eval/native/" + name(f)).c_str(), native, &f);
     }
     for (const Formula& f : formulas)
-        benchmark::RegisterBenchmark(("build/" + std::string(f.text)).c_str(), build,
-                                     std::string(f.text));
+        benchmark::RegisterBenchmark(("build/" + name(f)).c_str(), build, f.text);
     for (const auto& [name, text] : worst)
         benchmark::RegisterBenchmark(("build4096/" + std::string(name)).c_str(), build, text)
             ->Unit(benchmark::kMicrosecond);
