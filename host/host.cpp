@@ -29,6 +29,8 @@ bool g_opened = false; // open() has decided, successfully or not
 // directory, like a missing file or a failed read, is a script that cannot be read).
 std::string read_script(const char* path) {
     auto fail = [&](int error) {
+        if (error == ENOMEM)
+            throw std::bad_alloc(); // out of memory, as anywhere else
         std::fprintf(stderr, "%s: cannot read the script %s: %s\n", program_invocation_short_name,
                      quoted(path).c_str(), std::strerror(error));
         std::exit(2);
@@ -50,24 +52,34 @@ std::string read_script(const char* path) {
 
 // Running out of memory ends the process with one line and a status of its own, on either
 // host, rather than with the C++ runtime's abort. Other uncaught exceptions abort as before.
+// Termination without an exception in flight is running out of memory too: nothing here calls
+// std::terminate or owns a std::thread, so only the runtime's failure to allocate the
+// exception it is throwing (its reserve lost to a tight limit at start) gets there.
 [[noreturn]] void on_terminate() {
-    try {
-        if (std::exception_ptr e = std::current_exception())
+    bool out_of_memory = true;
+    if (std::exception_ptr e = std::current_exception()) {
+        try {
             std::rethrow_exception(e);
-    } catch (const std::bad_alloc&) {
-        // Written without allocating: there is no memory to spare.
-        const char* name = program_invocation_short_name;
-        const char tail[] = ": out of memory\n";
-        (void)!::write(STDERR_FILENO, name, std::strlen(name));
-        (void)!::write(STDERR_FILENO, tail, sizeof tail - 1);
-        std::_Exit(kStatusOutOfMemory);
-    } catch (...) {
+        } catch (const std::bad_alloc&) {
+        } catch (...) {
+            out_of_memory = false;
+        }
     }
-    std::abort();
+    if (!out_of_memory)
+        std::abort();
+    // Written without allocating: there is no memory to spare.
+    const char* name = program_invocation_short_name;
+    const char tail[] = ": out of memory\n";
+    (void)!::write(STDERR_FILENO, name, std::strlen(name));
+    (void)!::write(STDERR_FILENO, tail, sizeof tail - 1);
+    std::_Exit(kStatusOutOfMemory);
 }
 
-[[maybe_unused]] const std::terminate_handler g_default_terminate =
-    std::set_terminate(on_terminate);
+// Installed before the other static objects of the program are made: they may run out too.
+struct TerminateHandler {
+    TerminateHandler() { std::set_terminate(on_terminate); }
+};
+TerminateHandler g_terminate_handler __attribute__((init_priority(101)));
 
 } // namespace
 

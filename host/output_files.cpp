@@ -22,7 +22,11 @@ namespace host {
 
 namespace {
 
+// What went wrong with writing `path`. Running out of memory is no error of the file: it ends
+// the process as anywhere else (see host.cpp), after the caller has removed what it wrote.
 std::string write_error(const std::string& path, int error) {
+    if (error == ENOMEM)
+        throw std::bad_alloc();
     return "cannot write " + quoted(path) + ": " + std::strerror(error);
 }
 
@@ -73,13 +77,14 @@ public:
                 continue;
             if (fd < 0)
                 return write_error(path, errno);
-            temp_ = temp;
             file_ = ::fdopen(fd, "wb");
             if (!file_) {
                 int error = errno;
                 ::close(fd);
+                ::unlink(temp.c_str());
                 return write_error(path, error);
             }
+            temp_ = temp;
             return "";
         }
         return write_error(path, EEXIST);
@@ -107,9 +112,11 @@ public:
             error = errno;
         if (!error && !temp_.empty() && std::rename(temp_.c_str(), path_.c_str()) != 0)
             error = errno;
+        if (!temp_.empty() && error)
+            ::unlink(temp_.c_str());
+        temp_.clear(); // removed, or it is the file now
         if (error)
             return write_error(path_, error);
-        temp_.clear(); // it is the file now
         return "";
     }
 
