@@ -90,11 +90,12 @@ std::map<std::string, std::string> listing(const fs::path& dir) {
 
 class ProcessLimits : public testing::Test {
 protected:
-    void SetUp() override {
+    // The sanitizer's shadow memory needs terabytes of address space: no run fits a limit.
+    static bool address_space_limits_work() {
 #if defined(__SANITIZE_ADDRESS__)
-        // The sanitizer's shadow memory needs terabytes of address space, and its reports
-        // take the place of the programs' own.
-        GTEST_SKIP() << "not under AddressSanitizer";
+        return false;
+#else
+        return true;
 #endif
     }
     void TearDown() override {
@@ -106,6 +107,8 @@ protected:
 
 // The script host reads a 20 MB `type` line into more steps than 200 MB hold.
 TEST_F(ProcessLimits, AHugeScriptRunsOutOfMemoryWithOneLine) {
+    if (!address_space_limits_work())
+        GTEST_SKIP() << "not under AddressSanitizer";
     const std::string script = "type " + std::string(20'000'000, 'a') + "\n";
     for (const Program& p : kPrograms) {
         fs::path dir = folder(std::string("huge_") + p.name, script);
@@ -120,6 +123,8 @@ TEST_F(ProcessLimits, AHugeScriptRunsOutOfMemoryWithOneLine) {
 // the one line and status 5, leaving no file (or with shapeloom's own message for its
 // polygons), or does all it was asked.
 TEST_F(ProcessLimits, AtEveryMemoryLimitTheRunEndsWellOrWithOneLine) {
+    if (!address_space_limits_work())
+        GTEST_SKIP() << "not under AddressSanitizer";
     constexpr rlim_t kStep = 64 << 10;
     for (const Program& p : kPrograms) {
         int out_of_memory = 0;
