@@ -1,9 +1,13 @@
 // Which host this process runs on: the script host when RETRO_PLAYBACK names a script, the SDL
-// host otherwise, or the one a test installed.
+// host otherwise, or the one a test installed. In a browser (an Emscripten build) the web host.
 #include "host/host.h"
 
+#ifdef __EMSCRIPTEN__
+#include "host/web_host.h"
+#else
 #include "host/script_message.h"
 #include "host/sdl_host.h"
+#endif
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +29,7 @@ constexpr int kStatusOutOfMemory = 5;
 std::unique_ptr<Host> g_host;
 bool g_opened = false; // open() has decided, successfully or not
 
+#ifndef __EMSCRIPTEN__
 // The whole text of the script at `path`, or the process ends with status 2 saying why (a
 // directory, like a missing file or a failed read, is a script that cannot be read).
 std::string read_script(const char* path) {
@@ -49,6 +54,7 @@ std::string read_script(const char* path) {
         fail(errno ? errno : EIO);
     return text;
 }
+#endif
 
 // Running out of memory ends the process with one line and a status of its own, on either
 // host, rather than with the C++ runtime's abort. Other uncaught exceptions abort as before.
@@ -86,11 +92,15 @@ TerminateHandler g_terminate_handler __attribute__((init_priority(101)));
 Host* open(std::string_view title, ScreenSize size) {
     if (!g_opened) {
         g_opened = true;
+#ifdef __EMSCRIPTEN__
+        g_host = make_web_host(title, size);
+#else
         const char* script = std::getenv("RETRO_PLAYBACK");
         if (script && *script)
             g_host = make_script_host(read_script(script), script);
         else
             g_host = make_sdl_host(title, size);
+#endif
     } else if (g_host) {
         g_host->set_title(title);
     }

@@ -222,7 +222,7 @@ public:
 // otherwise. Returns null when no screen can be shown, after saying on standard error what is
 // missing; later calls return the same result without trying again (retitling the host).
 // A script that cannot be read or has a bad line stops the process with exit status 2.
-// After install(), returns the installed host.
+// After install(), returns the installed host. In the web build it is always the web host.
 Host* open(std::string_view title, ScreenSize size);
 
 // The host opened so far, or null.

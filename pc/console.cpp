@@ -30,8 +30,10 @@ void Console::line_feed() {
         auto from = ega_.row(page, y + kCellHeight);
         std::copy(from.begin(), from.end(), ega_.row(page, y).begin());
     }
-    for (int y = rows; y < kScreenHeight; ++y)
-        std::ranges::fill(ega_.row(page, y), 0);
+    for (int y = rows; y < kScreenHeight; ++y) {
+        auto row = ega_.row(page, y);
+        std::fill(row.begin(), row.end(), 0);
+    }
     ega_.touch(page);
 }
 

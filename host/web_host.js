@@ -1,0 +1,307 @@
+// The browser side of the web host, bundled into each program's script ahead of the program.
+// It queues the canvas's keyboard and mouse events for the program, wakes a program that waits,
+// puts frames on the canvas and plays the speaker's tone timeline through Web Audio.
+//
+// The page may set Module.retroPage = {frame(width, height, aspect), status(text),
+// fullscreen(), title(text)}: frame after a frame of a new size (and after the first), status
+// for a line the user should read, fullscreen for Alt+Enter, title for the window title. Module.retroHost is this object; tests read
+// its frame count, its tone log and what it scheduled on the audio clock.
+var RetroHost = {
+  KEY_DOWN: 1,
+  KEY_UP: 2,
+  TEXT: 3,
+  MOVE: 4,
+  MOUSE_DOWN: 5,
+  MOUSE_UP: 6,
+
+  // Amplitude of the square wave: the same share of full scale as the desktop's.
+  AMPLITUDE: 6000 / 32768,
+  // The sound runs this far behind the host clock, so every change is known before it sounds.
+  LATENCY: 0.05,
+  // The tone log keeps this many changes.
+  LOG_LENGTH: 4096,
+
+  canvas: null,
+  context: null,
+  startMs: 0,
+  queue: [],
+  wake: null,
+  timer: null,
+  held: new Set(),
+  swallowEnter: false,
+  frames: 0,
+  // The program waits for input with nothing left to show: all it drew is on the canvas.
+  waitingForInput: false,
+  firstFrameMs: null,
+  width: 0,
+  height: 0,
+  client: { x: 0, y: 0, width: 0, height: 0 },
+  toneLog: [],
+  scheduled: [],
+  audio: null,
+  audioOffset: null,
+  muted: false,
+
+  page: function () {
+    return Module["retroPage"] || {};
+  },
+
+  open: function (startMs, width, height, aspect) {
+    var canvas = document.getElementById("screen");
+    if (!canvas || !canvas.getContext) return 0;
+    this.canvas = canvas;
+    this.context = canvas.getContext("2d", { alpha: false });
+    if (!this.context) return 0;
+    this.startMs = startMs;
+    canvas.width = this.width = width;
+    canvas.height = this.height = height;
+    this.aspect = aspect;
+    this.listen(canvas);
+    return 1;
+  },
+
+  hostTime: function (ms) {
+    return (ms - this.startMs) * 1000;
+  },
+
+  push: function (event) {
+    event.time = performance.now();
+    this.queue.push(event);
+    if (this.wake) {
+      var wake = this.wake;
+      this.wake = null;
+      this.waitingForInput = false;
+      clearTimeout(this.timer);
+      wake();
+    }
+  },
+
+  takeEvent: function (out) {
+    var e = this.queue.shift();
+    if (!e) return 0;
+    HEAP32[out >> 2] = e.type;
+    HEAP32[(out + 4) >> 2] = e.repeat ? 1 : 0;
+    HEAP32[(out + 8) >> 2] = e.codepoint || 0;
+    HEAP32[(out + 12) >> 2] = e.button || 0;
+    HEAP32[(out + 16) >> 2] = e.x || 0;
+    HEAP32[(out + 20) >> 2] = e.y || 0;
+    HEAPF64[(out + 24) >> 3] = e.time;
+    stringToUTF8(e.code || "", out + 32, 32);
+    return 1;
+  },
+
+  block: function (timeoutMs) {
+    var self = this;
+    if (this.queue.length) return Promise.resolve();
+    return new Promise(function (resolve) {
+      self.wake = resolve;
+      self.waitingForInput = timeoutMs < 0;
+      if (timeoutMs >= 0)
+        self.timer = setTimeout(function () {
+          self.wake = null;
+          resolve();
+        }, Math.ceil(timeoutMs));
+    });
+  },
+
+  present: function (rgba, width, height, aspect, cx, cy, cw, ch) {
+    var resized = width !== this.width || height !== this.height || aspect !== this.aspect;
+    if (width !== this.canvas.width || height !== this.canvas.height) {
+      this.canvas.width = width;
+      this.canvas.height = height;
+    }
+    this.width = width;
+    this.height = height;
+    this.aspect = aspect;
+    this.client = { x: cx, y: cy, width: cw, height: ch };
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    this.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    this.frames++;
+    if (this.firstFrameMs === null) {
+      this.firstFrameMs = performance.now();
+      resized = true;
+    }
+    if (resized && this.page().frame) this.page().frame(width, height, aspect);
+  },
+
+  setTitle: function (title) {
+    if (this.page().title) this.page().title(title);
+    else document.title = title;
+  },
+
+  setCursor: function (rgba, width, height, hotX, hotY) {
+    if (!rgba) {
+      this.canvas.style.cursor = "";
+      return;
+    }
+    var image = document.createElement("canvas");
+    image.width = width;
+    image.height = height;
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4).slice();
+    image.getContext("2d").putImageData(new ImageData(pixels, width, height), 0, 0);
+    this.canvas.style.cursor =
+      "url(" + image.toDataURL() + ") " + hotX + " " + hotY + ", default";
+  },
+
+  // Keyboard and mouse ------------------------------------------------------------------------
+
+  // Keys left to the browser: reload, its own fullscreen, its developer tools.
+  browserKey: function (e) {
+    return e.code === "F5" || e.code === "F11" || e.code === "F12";
+  },
+
+  // The character a key press types, or 0: one character, not a shortcut (AltGr still types).
+  typed: function (e) {
+    var chars = Array.from(e.key);
+    if (chars.length !== 1) return 0;
+    var altGr = e.getModifierState && e.getModifierState("AltGraph");
+    if (!altGr && (e.ctrlKey || e.metaKey || e.altKey)) return 0;
+    return chars[0].codePointAt(0);
+  },
+
+  // The canvas pixel under a pointer event, whatever the canvas's size on the page.
+  pixel: function (e) {
+    var r = this.canvas.getBoundingClientRect();
+    var x = r.width > 0 ? ((e.clientX - r.left) * this.canvas.width) / r.width : 0;
+    var y = r.height > 0 ? ((e.clientY - r.top) * this.canvas.height) / r.height : 0;
+    return { x: Math.floor(x), y: Math.floor(y) };
+  },
+
+  listen: function (canvas) {
+    var self = this;
+    canvas.addEventListener("keydown", function (e) {
+      self.startAudio();
+      if (self.browserKey(e)) return;
+      e.preventDefault();
+      if (e.code === "Enter" && (e.altKey || self.swallowEnter)) {
+        if (!self.swallowEnter && self.page().fullscreen) self.page().fullscreen();
+        self.swallowEnter = true; // its repeats and its release are the page's too
+        return;
+      }
+      self.held.add(e.code);
+      self.push({ type: self.KEY_DOWN, code: e.code, repeat: e.repeat });
+      var c = self.typed(e);
+      if (c) self.push({ type: self.TEXT, codepoint: c, repeat: e.repeat });
+    });
+    canvas.addEventListener("keyup", function (e) {
+      if (self.browserKey(e)) return;
+      e.preventDefault(); // a lone Alt would otherwise open the browser's menu
+      if (e.code === "Enter" && self.swallowEnter) {
+        self.swallowEnter = false;
+        return;
+      }
+      self.held.delete(e.code);
+      self.push({ type: self.KEY_UP, code: e.code });
+    });
+    // Keys held when the canvas loses the keyboard are released, so that none repeats for ever.
+    canvas.addEventListener("blur", function () {
+      self.held.forEach(function (code) {
+        self.push({ type: self.KEY_UP, code: code });
+      });
+      self.held.clear();
+    });
+    var mouse = function (type) {
+      return function (e) {
+        var p = self.pixel(e);
+        self.push({ type: type, button: e.button, x: p.x, y: p.y });
+      };
+    };
+    var move = mouse(this.MOVE),
+      down = mouse(this.MOUSE_DOWN),
+      up = mouse(this.MOUSE_UP);
+    canvas.addEventListener("pointermove", move);
+    canvas.addEventListener("pointerdown", function (e) {
+      self.startAudio();
+      canvas.focus();
+      canvas.setPointerCapture(e.pointerId); // a drag goes on outside the canvas
+      e.preventDefault();
+      down(e);
+    });
+    canvas.addEventListener("pointerup", up);
+    canvas.addEventListener("contextmenu", function (e) {
+      e.preventDefault();
+    });
+  },
+
+  // The speaker ---------------------------------------------------------------------------------
+
+  // From host time `atUs` on, `hz` (0: silent). Changes logged at or after `atUs` are dropped:
+  // the latest call decides the future, as on the desktop.
+  tone: function (hz, atUs) {
+    var log = this.toneLog;
+    while (log.length && log[log.length - 1].at >= atUs) log.pop();
+    if (!log.length || log[log.length - 1].hz !== hz) log.push({ at: atUs, hz: hz });
+    if (log.length > this.LOG_LENGTH) log.splice(0, log.length - this.LOG_LENGTH);
+    if (this.audio) this.schedule(hz, atUs);
+  },
+
+  // The audio clock's time for host time `atUs`: a fixed latency behind, set again when the two
+  // clocks have drifted apart by more than half of it.
+  audioTime: function (atUs) {
+    var ctx = this.audio.context;
+    var ideal = ctx.currentTime - this.hostTime(performance.now()) / 1e6 + this.LATENCY;
+    if (this.audioOffset === null || Math.abs(ideal - this.audioOffset) > this.LATENCY / 2)
+      this.audioOffset = ideal;
+    return Math.max(ctx.currentTime, atUs / 1e6 + this.audioOffset);
+  },
+
+  schedule: function (hz, atUs) {
+    var a = this.audio,
+      t = this.audioTime(atUs);
+    a.oscillator.frequency.cancelScheduledValues(t);
+    a.gain.gain.cancelScheduledValues(t);
+    if (hz > 0) a.oscillator.frequency.setValueAtTime(hz, t);
+    a.gain.gain.setValueAtTime(hz > 0 ? this.AMPLITUDE : 0, t);
+    var s = this.scheduled;
+    while (s.length && s[s.length - 1].t >= t) s.pop();
+    s.push({ t: t, hz: hz, at: atUs });
+    if (s.length > this.LOG_LENGTH) s.splice(0, s.length - this.LOG_LENGTH);
+  },
+
+  // Web Audio starts on the first key or click, as browsers let it; the tone sounding then and
+  // those already placed after it are scheduled at once.
+  startAudio: function () {
+    if (this.audio || this.audioFailed) return;
+    var Context = window.AudioContext || window.webkitAudioContext;
+    try {
+      if (!Context) throw new Error("this browser has no Web Audio");
+      var context = new Context();
+      var oscillator = context.createOscillator();
+      oscillator.type = "square";
+      var gain = context.createGain();
+      gain.gain.value = 0;
+      var master = context.createGain();
+      master.gain.value = this.muted ? 0 : 1;
+      oscillator.connect(gain);
+      gain.connect(master);
+      master.connect(context.destination);
+      oscillator.start();
+      this.audio = { context: context, oscillator: oscillator, gain: gain, master: master };
+    } catch (err) {
+      this.audioFailed = true;
+      this.say("No sound: " + err.message + ". The program runs silent.");
+      return;
+    }
+    var self = this;
+    this.audio.context.resume().catch(function (err) {
+      self.say("No sound: the browser did not allow it (" + err.message + ").");
+    });
+    var now = this.hostTime(performance.now()),
+      log = this.toneLog,
+      i = log.length;
+    while (i > 0 && log[i - 1].at > now) i--;
+    if (i > 0) this.schedule(log[i - 1].hz, now);
+    for (; i < log.length; i++) this.schedule(log[i].hz, log[i].at);
+  },
+
+  setMuted: function (muted) {
+    this.muted = muted;
+    if (this.audio) this.audio.master.gain.value = muted ? 0 : 1;
+  },
+
+  say: function (text) {
+    if (this.page().status) this.page().status(text);
+    else err(text);
+  },
+};
+Module["retroHost"] = RetroHost;
