@@ -177,9 +177,13 @@ private:
         auto chars = decode_utf8(text);
         if (!chars)
             return fail("the text is not valid UTF-8");
-        for (char32_t c : *chars)
+        for (char32_t c : *chars) {
             if (c < 0x20 ? c != '\t' : c == 0x7F)
                 return fail("cannot type " + code_point_name(c));
+            // Typing presses the character's key: one that `hold` keeps down cannot be.
+            if (auto stroke = us_key_for(c); stroke && held(stroke->key))
+                return fail(std::string(key_name(stroke->key)) + " is already held");
+        }
         for (char32_t c : *chars) {
             std::vector<Event>& ev = add(ScriptStep::Kind::Input).events;
             auto stroke = us_key_for(c);

@@ -126,6 +126,7 @@ TEST(ScriptParse, StopsAtTheFirstLineItCannotRead) {
         {"type a\x01", 1, "cannot type U+0001"},
         {"\n\nhold Shift\nhold Shift", 4, "Shift is already held"},
         {"hold Shift\nkey Shift+a", 2, "Shift is already held"},
+        {"hold C\ntype abc", 2, "C is already held"},
         {"release Shift", 1, "Shift is not held"},
         {"release Middle", 1, "unknown key or button 'Middle'"},
         {"release left", 1, "the left button is not pressed"},
