@@ -11,10 +11,6 @@ namespace host {
 
 namespace {
 
-// How far the sound runs behind the clock: more than one audio buffer (512 samples, 11.6 ms)
-// plus the jitter of the audio thread's wake-ups.
-constexpr Micros kSoundLatency = 50'000;
-constexpr int kAudioBufferSamples = 512;
 // How long stopping an audio subsystem without a device may take (see before_wait).
 constexpr Micros kAudioShutdown = 100'000;
 
@@ -38,12 +34,17 @@ void say_no_sound() {
 
 } // namespace
 
-SdlAudio::SdlAudio() : speaker_(kSoundLatency) {}
+SdlAudio::SdlAudio() : speaker_(kMargin) {}
 
-void SdlAudio::open(SdlSubsystems& sdl, std::chrono::steady_clock::time_point start) {
+void SdlAudio::prepare(SdlSubsystems& sdl, std::chrono::steady_clock::time_point start) {
+    sdl_ = &sdl;
     start_ = start;
+}
+
+void SdlAudio::open() {
+    tried_ = true;
     quiet_alsa();
-    if (!sdl.init(SDL_INIT_AUDIO)) {
+    if (!sdl_->init(SDL_INIT_AUDIO)) {
         say_no_sound();
         return;
     }
@@ -51,7 +52,7 @@ void SdlAudio::open(SdlSubsystems& sdl, std::chrono::steady_clock::time_point st
     want.freq = kSampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = kAudioBufferSamples;
+    want.samples = kBufferSamples;
     want.callback = &SdlAudio::callback;
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -72,6 +73,8 @@ void SdlAudio::close() {
 }
 
 void SdlAudio::tone(double hz, Micros at, Micros now) {
+    if (!tried_ && sdl_)
+        open();
     if (!device_)
         return;
     at = std::max(at, now);
@@ -80,10 +83,10 @@ void SdlAudio::tone(double hz, Micros at, Micros now) {
     SDL_UnlockAudioDevice(device_);
 }
 
-void SdlAudio::before_wait(SdlSubsystems& sdl, Micros length) {
+void SdlAudio::before_wait(Micros length) {
     if (unused_ && length >= kAudioShutdown) {
         unused_ = false;
-        sdl.quit(SDL_INIT_AUDIO);
+        sdl_->quit(SDL_INIT_AUDIO);
     }
 }
 

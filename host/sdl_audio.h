@@ -1,5 +1,6 @@
 // The SDL host's speaker on the sound device: the tone timeline synthesised on the audio thread
-// a fixed latency behind the host clock, so tone changes land at their time stamps.
+// just behind the host clock, so tone changes land at their time stamps. The device is opened
+// at the first tone: a program that never sounds opens none and hears nothing about it.
 #pragma once
 
 #include "host/host.h"
@@ -14,27 +15,39 @@ namespace host {
 
 class SdlAudio {
 public:
+    // A device buffer of 5.8 ms: SDL's drivers keep about two of them queued, so a sample
+    // leaves the device buffer some 12 ms after its time stamp, and a callback may come 5.8 ms
+    // late before the device runs dry. (Half of it halves the latency and the room for a late
+    // callback: it ran dry about once a second on a busy machine.)
+    static constexpr int kBufferSamples = 256;
+    // How long before its callback the last sample of a buffer stands for, at least: a tone set
+    // at the host clock's now is known before the samples for it are made.
+    static constexpr Micros kMargin = 200;
+
     SdlAudio();
     ~SdlAudio() { close(); }
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Opens the sound device, the host clock counting from `start`; without one it says so in
-    // one line and stays silent.
-    void open(SdlSubsystems& sdl, std::chrono::steady_clock::time_point start);
+    // Readies the speaker for the host clock counting from `start`; `sdl` outlives this.
+    void prepare(SdlSubsystems& sdl, std::chrono::steady_clock::time_point start);
     // Closes the device; nothing sounds after it.
     void close();
-    // From `at` on (at the earliest `now`, the host clock), the speaker plays `hz`.
+    // From `at` on (at the earliest `now`, the host clock), the speaker plays `hz`. The first
+    // call opens the sound device; without one it says so in one line and stays silent.
     void tone(double hz, Micros at, Micros now);
     // Before the host blocks for `length`: SDL's audio subsystem keeps a thread that looks for
     // sound devices, also when none could be opened; stopping it waits for that thread, so it
     // is done during a wait long enough.
-    void before_wait(SdlSubsystems& sdl, Micros length);
+    void before_wait(Micros length);
 
 private:
     static void callback(void* self, Uint8* stream, int bytes);
+    void open();
 
+    SdlSubsystems* sdl_ = nullptr;
     std::chrono::steady_clock::time_point start_;
+    bool tried_ = false; // the device was opened, or could not be
     // Used by the audio thread; the device closes before it goes.
     LiveSpeaker speaker_;
     SDL_AudioDeviceID device_ = 0;

@@ -89,7 +89,7 @@ public:
         SDL_StartTextInput();
         x11_ = X11Connection::of(window_.get());
         start_ = std::chrono::steady_clock::now();
-        audio_.open(sdl_, start_);
+        audio_.prepare(sdl_, start_);
         // Timers of this thread fire at their time, not up to 50 us later (the kernel's default
         // slack), so that a wait ends at its deadline.
         prctl(PR_SET_TIMERSLACK, 1'000UL);
@@ -231,7 +231,7 @@ private:
     // part is slept on its own: a processor left idle for long goes into a deep sleep that it
     // leaves late, while it leaves a short one promptly.
     void block(Micros until) {
-        audio_.before_wait(sdl_, until - now());
+        audio_.before_wait(until - now());
         if (!display_lost() && wait_for_window_system(until - kWakeMargin))
             return;
         std::this_thread::sleep_until(start_ + std::chrono::microseconds(until));

@@ -1,7 +1,7 @@
 #include "host/tone.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace host {
 
@@ -55,18 +55,16 @@ std::int64_t samples_before(Micros until) {
 }
 
 void LiveSpeaker::fill(std::span<std::int16_t> out, Micros now) {
-    Micros wanted = now - latency_; // the time the next sample should stand for
-    if (!started_) {
-        started_ = true;
-        origin_ = wanted;
-        next_ = 0;
-    } else if (Micros drift = wanted - sample_time(next_, origin_);
-               std::llabs(drift) > latency_ / 2) {
-        origin_ += drift;
-    }
-    std::size_t taken = wave_.render(out, next_, origin_, timeline_.changes());
+    std::int64_t end = next_ + std::int64_t(out.size());
+    asked_[calls_ % kWindow] = now - sample_time(end, 0);
+    ++calls_;
+    Micros earliest = *std::min_element(asked_.begin(),
+                                        asked_.begin() + std::ptrdiff_t(std::min(calls_, kWindow)));
+    Micros origin = earliest - margin_;
+    last_buffer_time_ = sample_time(next_, origin);
+    std::size_t taken = wave_.render(out, next_, origin, timeline_.changes());
     timeline_.drop_first(taken);
-    next_ += std::int64_t(out.size());
+    next_ = end;
 }
 
 } // namespace host

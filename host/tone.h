@@ -1,10 +1,11 @@
 // The PC speaker as sound: a timeline of time-stamped tone changes and the square wave it
 // makes, sample by sample. Both hosts use it: the script host records from time 0, the SDL
-// host plays it a fixed latency behind the host clock.
+// host plays it just behind the host clock.
 #pragma once
 
 #include "host/host.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -55,25 +56,35 @@ private:
 // How many samples, one per 1/44100 s from time 0, lie before `until`.
 std::int64_t samples_before(Micros until);
 
-// The SDL host's speaker: plays the timeline `latency` behind the host clock, so every change
-// is known before its samples are made and lands at its own time stamp. `fill` runs on the
-// audio thread (the caller keeps `tone` and `fill` apart, e.g. with the audio device lock).
+// The SDL host's speaker: plays the timeline as little behind the host clock as the device's
+// callbacks allow. The samples of each buffer stand for times that have passed, by `margin` at
+// least, when the callback comes, so every change is known before its samples are made and lands
+// on its time stamp. The device's clock is read from the callbacks: of the last kWindow, the one
+// that came earliest for its samples came on time, and the others were late; a late callback
+// makes the same samples as one on time, so the wave runs on as if it had not been late. When
+// the device itself falls behind (it ran dry), the samples follow it once a whole window of
+// callbacks has come that late. `fill` runs on the audio thread (the caller keeps `tone` and
+// `fill` apart, e.g. with the audio device lock).
 class LiveSpeaker {
 public:
-    explicit LiveSpeaker(Micros latency) : latency_(latency) {}
+    static constexpr std::size_t kWindow = 32;
+    explicit LiveSpeaker(Micros margin) : margin_(margin) {}
     void tone(double hz, Micros at) { timeline_.set(hz, at); }
-    // Fills `out` with the next samples; `now` is the host clock at the call. When the audio
-    // clock has drifted from the host clock by more than half the latency, the samples are
-    // realigned so that they again sound `latency` behind.
+    // Fills `out` with the next samples; `now` is the host clock at the call.
     void fill(std::span<std::int16_t> out, Micros now);
+    // The host time that the first sample of the last buffer filled stood for.
+    Micros last_buffer_time() const { return last_buffer_time_; }
 
 private:
-    Micros latency_;
+    Micros margin_;
     ToneTimeline timeline_;
     SquareWave wave_;
-    bool started_ = false;
     std::int64_t next_ = 0; // index of the next sample made
-    Micros origin_ = 0;     // host time of sample 0
+    // Per recent callback: its time less the time its last sample would stand for were sample 0
+    // at time 0. The least of them, less the margin, is the host time of sample 0.
+    std::array<Micros, kWindow> asked_{};
+    std::size_t calls_ = 0;
+    Micros last_buffer_time_ = 0;
 };
 
 } // namespace host

@@ -69,18 +69,25 @@ TEST(SquareWave, ChangesLandOnTheSampleOfTheirTime) {
     EXPECT_EQ(s[95], -kAmplitude);
 }
 
-// Runs the audio callback as a device would: every 512 samples, on time.
+// Runs the audio callback as a device does: asks for 128 samples at a time, the device clock
+// exact, each callback `late(k)` after its time.
 struct Device {
-    LiveSpeaker speaker{50'000};
+    static constexpr std::size_t kBuffer = 128;
+    LiveSpeaker speaker{200};
     std::vector<std::int16_t> out;
-    Micros start = 1'000'000; // host time of the first callback
-    void run(std::size_t buffers, Micros late = 0) {
+    std::vector<Micros> asked_at; // per buffer: when its callback came
+    Micros start = 1'000'000;     // host time of the first callback
+    template <class Late> void run(std::size_t buffers, Late late) {
         for (std::size_t i = 0; i < buffers; ++i) {
-            std::vector<std::int16_t> buf(512);
-            Micros now = start + late + std::int64_t(out.size()) * 1'000'000 / kSampleRate;
+            std::vector<std::int16_t> buf(kBuffer);
+            Micros now = start + late(asked_at.size()) + sample_time(std::int64_t(out.size()), 0);
             speaker.fill(buf, now);
+            asked_at.push_back(now);
             out.insert(out.end(), buf.begin(), buf.end());
         }
+    }
+    void run(std::size_t buffers) {
+        run(buffers, [](std::size_t) { return Micros(0); });
     }
 };
 
@@ -92,26 +99,67 @@ std::vector<std::size_t> sounding_runs(const std::vector<std::int16_t>& s) {
     return edges;
 }
 
-TEST(LiveSpeaker, PlaysEachChangeAFixedLatencyAfterItsTime) {
-    Device d;
-    d.run(1); // the first callback at 1 s: sample 0 stands for 0.95 s
-    // A 5 ms tone at 1.06 s, i.e. 110 ms = 4851 samples after sample 0, whatever the buffers.
-    d.speaker.tone(1000, 1'060'000);
-    d.speaker.tone(0, 1'065'000);
-    d.run(20);
-    EXPECT_EQ(sounding_runs(d.out), (std::vector<std::size_t>{4851, 4851 + 221}));
+// The first sample at or after `at` when sample 0 sounds at `origin`.
+std::size_t sample_at(Micros at, Micros origin) {
+    std::size_t s = 0;
+    while (sample_time(std::int64_t(s), origin) < at)
+        ++s;
+    return s;
 }
 
-TEST(LiveSpeaker, RealignsAfterTheAudioClockFallsBehind) {
+TEST(LiveSpeaker, PlaysEachChangeOnItsTimeJustBehindTheClock) {
     Device d;
-    d.run(1);
-    // The audio thread stalls for 200 ms: the samples are moved on by as much, so that sample 0
-    // now stands for 1.15 s and 1.2 s falls on sample 50 ms * 44100 / s = 2205.
-    d.run(1, 200'000);
-    d.speaker.tone(1000, 1'200'000);
-    d.run(10, 200'000);
-    ASSERT_FALSE(sounding_runs(d.out).empty());
-    EXPECT_EQ(sounding_runs(d.out)[0], 2205u);
+    d.speaker.tone(1000, 1'060'000); // a 5 ms tone at 1.06 s
+    d.speaker.tone(0, 1'065'000);
+    d.run(40);
+    // On time, a buffer's last sample stands for 200 us before its callback: sample 0 for
+    // 1 s - 128 samples - 200 us.
+    Micros origin = 1'000'000 - sample_time(128, 0) - 200;
+    auto edges = sounding_runs(d.out);
+    ASSERT_EQ(edges.size(), 2u);
+    EXPECT_NEAR(double(edges[0]), double(sample_at(1'060'000, origin)), 1);
+    EXPECT_NEAR(double(edges[1] - edges[0]), 5'000 * kSampleRate / 1e6, 1);
+    // The samples for 1.06 s were made 0.2 to 3.1 ms after it.
+    Micros made = d.asked_at[edges[0] / Device::kBuffer] - 1'060'000;
+    EXPECT_GE(made, 200);
+    EXPECT_LE(made, 200 + sample_time(128, 0) + 23);
+}
+
+// Late callbacks, up to 2.5 ms, make the samples that callbacks on time make: no change moves
+// by more than the microsecond a clock reading rounds to (a sample at most), and the wave
+// neither skips nor repeats.
+TEST(LiveSpeaker, ALateCallbackMakesTheSameSamples) {
+    Device on_time, late;
+    int changes = 0;
+    for (Micros at = 1'010'000; at < 1'500'000; at += 7'777, ++changes)
+        for (Device* d : {&on_time, &late})
+            d->speaker.tone(at / 7'777 % 3 == 0 ? 0.0 : double(200 + at % 1500), at);
+    on_time.run(200);
+    std::uint32_t seed = 3;
+    late.run(200, [&](std::size_t k) {
+        seed = seed * 1664525u + 1013904223u;
+        return k % 8 == 0 ? Micros(0) : Micros(seed >> 8) % 2'500;
+    });
+    ASSERT_EQ(late.out.size(), on_time.out.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < late.out.size(); ++i)
+        differ += late.out[i] != on_time.out[i];
+    EXPECT_LE(differ, changes) << "of " << late.out.size();
+}
+
+// The device itself falls 50 ms behind (it ran dry): once a window of callbacks has come that
+// late, changes land on their time again, counted from the device's new clock.
+TEST(LiveSpeaker, FollowsTheDeviceWhenItFallsBehind) {
+    Device d;
+    d.run(10);
+    d.run(LiveSpeaker::kWindow + 1, [](std::size_t) { return Micros(50'000); });
+    Micros origin = 1'050'000 - sample_time(128, 0) - 200;
+    Micros at = sample_time(std::int64_t(d.out.size()), origin) + 10'000;
+    d.speaker.tone(700, at);
+    d.run(10, [](std::size_t) { return Micros(50'000); });
+    auto edges = sounding_runs(d.out);
+    ASSERT_EQ(edges.size(), 1u);
+    EXPECT_NEAR(double(edges[0]), double(sample_at(at, origin)), 1);
 }
 
 } // namespace
