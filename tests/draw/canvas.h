@@ -1,6 +1,7 @@
 // A tiny off-screen drawing target for the drawing core's tests: a surface whose DC is put
 // into ps1 for the canvas's lifetime, and the log of every SetPixel call the drawing code
-// makes (the test executables link with SetPixel wrapped, see CMakeLists.txt).
+// makes (the test executables link with SetPixel wrapped, see CMakeLists.txt). Every test of
+// a program that links canvas.cpp starts from the drawing core's state at program start.
 #pragma once
 
 #include <windows.h>
