@@ -4,6 +4,7 @@
 // screenshots and WAV recordings. The host knows nothing of DOS, Win32 or the programs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -118,7 +119,9 @@ enum class Key : std::uint8_t {
     Comma,
     Period,
     Slash,
+    Count, // not a key: the number of keys, for tables indexed by key
 };
+inline constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::Count);
 
 enum class Button : std::uint8_t { Left, Right, Middle };
 

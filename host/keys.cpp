@@ -77,7 +77,13 @@ constexpr std::array kNames = {
     Named{Key::Period, "Period"},
     Named{Key::Slash, "Slash"},
 };
-constexpr std::size_t kScriptNames = 36; // Enter .. Alt above
+// The names scripts may use: those before Unknown.
+constexpr std::size_t kScriptNames = [] {
+    std::size_t n = 0;
+    while (kNames[n].key != Key::Unknown)
+        ++n;
+    return n;
+}();
 
 constexpr std::string_view kLetterNames[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I",
                                              "J", "K", "L", "M", "N", "O", "P", "Q", "R",

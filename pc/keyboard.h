@@ -66,7 +66,7 @@ private:
     std::array<std::uint16_t, kCapacity> buffer_{};
     int head_ = 0;
     int count_ = 0;
-    std::array<bool, static_cast<int>(host::Key::Slash) + 1> held_{};
+    std::array<bool, host::kKeyCount> held_{};
     std::optional<host::Key> pending_; // pressed, its character not yet known
     std::optional<Repeat> repeat_;     // the key the keyboard repeats: the last one pressed
     std::uint8_t rate_ = 0x0C;

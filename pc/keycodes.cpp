@@ -190,7 +190,7 @@ bool may_type(Key key) {
     case Key::KPDivide:
         return true;
     default:
-        return (key >= Key::KP0 && key <= Key::KP9) || (key >= Key::A && key <= Key::Slash);
+        return (key >= Key::KP0 && key <= Key::KP9) || (key >= Key::A && key < Key::Count);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
 namespace host {
 namespace {
 
@@ -30,6 +33,14 @@ TEST(Keys, ScriptNamesAndKeyNamesAgree) {
     for (const char* name :
          {"", "enter", "ESC", "F0", "F13", "KP10", "PageUp", "RShift", "Minus", "-", "ab"})
         EXPECT_FALSE(script_key(name)) << name;
+}
+
+TEST(Keys, EveryKeyHasANameOfItsOwn) {
+    std::set<std::string_view> names;
+    for (std::size_t i = 0; i < host::kKeyCount; ++i) {
+        const std::string_view name = key_name(Key(i));
+        EXPECT_TRUE(names.insert(name).second) << name << " names two keys";
+    }
 }
 
 struct Utf8Case {

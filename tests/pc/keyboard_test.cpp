@@ -145,6 +145,17 @@ TEST_F(KeyboardFixture, ShiftFlagsFollowTheKeysHeld) {
     EXPECT_TRUE(drain().empty());
 }
 
+// Every key the host has, the last one included, is held and let go within the keyboard's
+// table (the sanitizer build sees a write past it).
+TEST_F(KeyboardFixture, EveryKeyIsHeldAndReleased) {
+    for (std::size_t i = 0; i < host::kKeyCount; ++i)
+        keyboard.take(down(Key(i)));
+    EXPECT_EQ(keyboard.shift_flags(), 0x0F);
+    for (std::size_t i = 0; i < host::kKeyCount; ++i)
+        keyboard.take(up(Key(i)));
+    EXPECT_EQ(keyboard.shift_flags(), 0);
+}
+
 TEST_F(KeyboardFixture, TypematicRepeatFollowsTheProgrammedRateAndDelay) {
     struct Case {
         std::uint8_t rate, delay;
