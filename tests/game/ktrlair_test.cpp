@@ -8,6 +8,7 @@
 #include <graphics.h>
 
 #include <array>
+#include <ostream>
 #include <set>
 
 namespace {
@@ -158,6 +159,12 @@ struct UpdateCase {
     std::vector<Row> after;
     int16_t mostbeadded_after;
 };
+
+// What a case is about, in test names and messages (GoogleTest would show its bytes, pointers
+// and all).
+void PrintTo(const UpdateCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class UpdateMovings : public GameTest, public ::testing::WithParamInterface<UpdateCase> {};
 

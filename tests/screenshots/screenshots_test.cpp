@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -15,6 +16,11 @@ struct Program {
     const char* name;
     const char* binary;
 };
+
+// In test names and messages, the program's name (GoogleTest would show the pointers' bytes).
+void PrintTo(const Program& p, std::ostream* os) {
+    *os << p.name;
+}
 
 const Program programs[] = {PROGRAMS};
 
