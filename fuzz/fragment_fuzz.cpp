@@ -3,9 +3,9 @@
 // and every 4 bytes after that byte are the bits of one more x, so that any float, the edges
 // of every domain included, can be reached. Besides what the sanitizers catch, it checks that
 // the split point found in one scan is the one repeated classification finds, that a root
-// (which indexes its text) builds the tree that scanning every piece builds, that the tree
-// keeps nothing of the text, that evaluating twice gives the same result, and that evaluating
-// all the x at once gives the walk's floats and failures.
+// builds the tree that MakeNewValue builds for the same text, that the tree keeps nothing of
+// the text, that evaluating twice gives the same result, and that evaluating all the x at once
+// gives the walk's floats and failures.
 #include "plotter/evaluate.h"
 #include "plotter/fragment.h"
 #include "plotter/treetext.h"

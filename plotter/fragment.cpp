@@ -2,7 +2,6 @@
 // operator that binds loosest and has the pieces built as its children. The pieces are cut in
 // place by writing end marks into the text.
 #include "fragment.h"
-#include "textindex.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -64,13 +63,7 @@ template <class Fragment> static Base* child(char* s) {
     return fragment;
 }
 
-// A piece of the text a root is building is looked up in the root's index of its text; any
-// other text is scanned.
 WhatKind whatkind(const char* s, int& pos) {
-    WhatKind indexed;
-    if (indexedkind(s, indexed, pos, false))
-        return indexed;
-
     int open = 0, close = 0;
     int kind = PHRASE + 1; // none yet
 
@@ -117,10 +110,6 @@ WhatKind whatkind(const char* s, int& pos) {
 // remainder is of the same class: the counts of '(' and ')' agree at a top-level operator, so
 // what is at top level in the remainder is at top level in s.
 WhatKind endkind(const char* s, int& pos) {
-    WhatKind indexed;
-    if (indexedkind(s, indexed, pos, true))
-        return indexed;
-
     int open = 0, close = 0;
     int kind = PHRASE + 1;
     int first = 0, last = 0;
@@ -194,7 +183,6 @@ static MainFragment::mainfunc operation(char c) {
 }
 
 MainFragment::MainFragment(char* s) : efunc(ADD), Value1(nullptr), Value2(nullptr) {
-    bool root = depth == 0 && indextext(s); // the fragments below look their pieces up
     int pos;
     WhatKind kind = endkind(s, pos);
     if (kind == LINEAR) { // only a root gets here: a formula without operators
@@ -207,8 +195,6 @@ MainFragment::MainFragment(char* s) : efunc(ADD), Value1(nullptr), Value2(nullpt
         Value1 = MakeNewValue(s);
         Value2 = MakeNewValue(s + pos + 1);
     }
-    if (root)
-        dropindex();
 }
 
 MainFragment::~MainFragment() {

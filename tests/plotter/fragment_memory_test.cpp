@@ -1,7 +1,7 @@
-// Building a tree when memory runs out: the fragments and the index of the text are allocated
-// with the non-throwing operators new and new[], which this test replaces so that a chosen call
-// fails. A fragment that cannot be had rejects the text, and the partial tree is released whole
-// (the sanitizer build checks for leaks); without the index the tree is built all the same.
+// Building a tree when memory runs out: the fragments are allocated with the non-throwing
+// operator new, which this test replaces so that a chosen call fails. A fragment that cannot be
+// had rejects the text, and the partial tree is released whole (the sanitizer build checks for
+// leaks).
 #include "plotter/fragment.h"
 #include "plotter/treetext.h"
 
@@ -11,9 +11,8 @@
 #include <string>
 
 namespace {
-int allocations = 0;     // non-throwing allocations of single objects so far
-int failat = -1;         // the one to fail, -1 for none
-bool failarrays = false; // whether arrays fail
+int allocations = 0; // non-throwing allocations of single objects so far
+int failat = -1;     // the one to fail, -1 for none
 } // namespace
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
@@ -21,16 +20,6 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     try {
         return ::operator new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    if (failarrays)
-        return nullptr;
-    try {
-        return ::operator new[](size);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -67,25 +56,6 @@ TEST(FragmentMemory, EveryFailedAllocationRejectsTheText) {
             }
             failat = -1;
         }
-    }
-}
-
-TEST(FragmentMemory, WithoutTheIndexTheTreeIsTheSame) {
-    const std::string texts[] = {"sin(x)*cos(x)+!3", "(x+1)/(x-1)^2", "(-x)*2^3^2-x)+(x", "x*-1",
-                                 std::string(300, '(') + "x"};
-    for (const std::string& text : texts) {
-        std::string copy = text;
-        calculus_err = 0;
-        MainFragment indexed(copy.data());
-        int err = calculus_err;
-
-        copy = text;
-        failarrays = true;
-        calculus_err = 0;
-        MainFragment scanned(copy.data());
-        failarrays = false;
-        EXPECT_EQ(calculus_err, err) << text;
-        EXPECT_EQ(treetext(&scanned), treetext(&indexed)) << text;
     }
 }
 

@@ -151,31 +151,6 @@ TEST(Fragment, EndkindIsTheRepeatedClassification) {
     }
 }
 
-// The tree of text built without a root: MakeNewValue scans every piece, while a root looks
-// the pieces up in an index of its text. Both ways must give the same tree.
-std::string scannedtree(std::string text) {
-    calculus_err = 0;
-    int pos;
-    WhatKind kind = whatkind(text.c_str(), pos);
-    Base* fragment = MakeNewValue(text.data());
-    std::string tree = treetext(fragment);
-    delete fragment;
-    if (calculus_err)
-        return "rejected";
-    return kind == LINEAR || kind == PHRASE ? "Main(" + tree + ")" : tree;
-}
-
-TEST(Fragment, IndexedBuildingIsScannedBuilding) {
-    const char* words[] = {"x", "1", ".", "+", "-", "*", "/", "^", "(", ")", "(-", "sin", "!"};
-    std::mt19937 random(7);
-    for (int n = 0; n < 50000; n++) {
-        std::string text;
-        for (int k = random() % 24; k > 0; k--)
-            text += words[random() % std::size(words)];
-        ASSERT_EQ(tree(text), scannedtree(text)) << text;
-    }
-}
-
 TEST(Fragment, TreeKeepsNothingOfTheText) {
     char text[] = "sin(x)*(x+1)/(0-2)";
     calculus_err = 0;
