@@ -100,7 +100,10 @@ public:
 
     bool open() { return web_open(start_ms_, size_.width, size_.height, size_.pixel_aspect); }
 
-    Micros now() const override { return to_host(emscripten_get_now()); }
+    Micros now() const override {
+        seen_ = to_host(emscripten_get_now());
+        return seen_;
+    }
 
     std::optional<Event> poll() override {
         take_events();
@@ -135,7 +138,10 @@ public:
     void damage() override { damaged_ = true; }
 
     void tone(double hz, Micros at) override {
-        at = std::max(at, now());
+        // Earlier than the clock the program last read counts as then. (Not as now: the
+        // browser's clock moves in steps of 0.1 ms, and a tone timed from one reading would
+        // lose a step to the next.)
+        at = std::max(at, seen_);
         timeline_.set(hz, at);
         // The value from `at` on, as the timeline settled it (silent for what it cannot play).
         auto changes = timeline_.changes();
@@ -160,7 +166,8 @@ public:
 
 private:
     ScreenSize size_;
-    double start_ms_; // performance.now() when the host opened
+    double start_ms_;         // performance.now() when the host opened
+    mutable Micros seen_ = 0; // the clock as now() last returned it
     std::deque<Event> queue_;
     std::function<void(Frame&)> render_;
     Frame frame_;

@@ -305,3 +305,20 @@ var RetroHost = {
   },
 };
 Module["retroHost"] = RetroHost;
+
+// The program's main runs as an asynchronous call, so that its return (after the waits that
+// gave the browser control) ends the runtime and reaches Module.onExit, as exit() does.
+Module["noInitialRun"] = true;
+Module["postRun"] = [].concat(Module["postRun"] || [], function () {
+  ccall("main", "number", ["number", "number"], [0, 0], { async: true }).then(
+    function (status) {
+      exit(status);
+    },
+    function (error) {
+      // exit() from the program ends the call this way; the call held the runtime alive, so the
+      // page hears of the end from here.
+      if (!(error instanceof ExitStatus)) throw error;
+      if (Module["onExit"]) Module["onExit"](error.status);
+    },
+  );
+});

@@ -1,0 +1,353 @@
+// What the browser tests share: a static server for build-web/, headless Chromium driven by
+// puppeteer-core, the program pages, their canvas read back, and the script host's screenshots
+// of the same actions to compare with.
+import { execFileSync, spawnSync } from "node:child_process";
+import {
+  createReadStream,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { delimiter, extname, join, normalize, resolve } from "node:path";
+import { deflateSync, inflateSync } from "node:zlib";
+import puppeteer from "puppeteer-core";
+
+export const root = resolve(import.meta.dirname, "../..");
+export const webBuild = process.env.RETRO_WEB_BUILD || join(root, "build-web");
+export const nativeBin = process.env.RETRO_NATIVE_BIN || join(root, "build/bin");
+
+const types = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".wasm": "application/wasm",
+  ".png": "image/png",
+};
+
+// Serves `dir` on a free loopback port. `refuse(path)` true answers 404 (a missing file).
+export async function serve(dir = webBuild, refuse = () => false) {
+  const server = createServer((req, res) => {
+    const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname));
+    const file = join(dir, path);
+    if (!file.startsWith(dir) || refuse(path) || !existsSync(file) || !statSync(file).isFile()) {
+      res.writeHead(404).end("not found");
+      return;
+    }
+    res.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+    createReadStream(file).pipe(res);
+  });
+  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => new Promise((ok) => server.close(ok)),
+  };
+}
+
+// The chromium on PATH (CHROMIUM names another).
+export function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || "").split(delimiter))
+    for (const name of ["chromium", "chromium-browser"])
+      if (existsSync(join(dir, name))) return join(dir, name);
+  throw new Error("no chromium on PATH (Debian: apt-get install chromium)");
+}
+
+export async function launch() {
+  const profile = mkdtempSync(join(tmpdir(), "retro-web-chromium-"));
+  const args = [
+    "--headless",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    `--user-data-dir=${profile}`,
+    // Tests start the sound with their first key, as a user does, without waiting for a gesture
+    // the browser counts; timers of a page in the background are not slowed down.
+    "--autoplay-policy=no-user-gesture-required",
+    "--disable-background-timer-throttling",
+    "--disable-renderer-backgrounding",
+  ];
+  if (process.getuid?.() === 0) args.push("--no-sandbox"); // Chromium refuses root otherwise
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args,
+    defaultViewport: { width: 1400, height: 1000 },
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// Opens `program`'s page (in `page`, or a new one) and waits for its first frame.
+export async function openProgram(browser, server, program, { query = "", page = null } = {}) {
+  page = page || (await browser.newPage());
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  await page.goto(`${server.url}index.html?program=${program}${query}`);
+  await page.waitForFunction(() => window.Module?.retroHost?.frames > 0, { timeout: 20000 });
+  page.problems = problems;
+  return page;
+}
+
+// The canvas #screen as { width, height, data } (RGBA).
+export async function canvasPixels(page) {
+  const { width, height, base64 } = await page.evaluate(() => {
+    const c = document.getElementById("screen");
+    const data = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let s = "";
+    for (let i = 0; i < data.length; i += 0x8000)
+      s += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return { width: c.width, height: c.height, base64: btoa(s) };
+  });
+  return { width, height, data: Buffer.from(base64, "base64") };
+}
+
+// The part `rect` of an RGBA image.
+export function crop(image, rect) {
+  const data = Buffer.alloc(rect.width * rect.height * 4);
+  for (let y = 0; y < rect.height; y++)
+    image.data.copy(
+      data,
+      y * rect.width * 4,
+      ((rect.y + y) * image.width + rect.x) * 4,
+      ((rect.y + y) * image.width + rect.x + rect.width) * 4,
+    );
+  return { width: rect.width, height: rect.height, data };
+}
+
+// A PNG as RGBA: 8-bit RGB or RGBA, not interlaced (what the script host writes).
+export function decodePng(bytes) {
+  const u32 = (o) => bytes.readUInt32BE(o);
+  let width = 0,
+    height = 0,
+    type = 0;
+  const idat = [];
+  for (let o = 8; o < bytes.length; ) {
+    const length = u32(o),
+      tag = bytes.toString("latin1", o + 4, o + 8);
+    const body = bytes.subarray(o + 8, o + 8 + length);
+    if (tag === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      type = body[9];
+      if (body[8] !== 8 || (type !== 2 && type !== 6) || body[12] !== 0)
+        throw new Error("decodePng: only 8-bit RGB or RGBA without interlace");
+    } else if (tag === "IDAT") idat.push(body);
+    o += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(idat));
+  const bpp = type === 6 ? 4 : 3,
+    stride = width * bpp;
+  const out = Buffer.alloc(width * height * 4);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= bpp ? line[i - bpp] : 0,
+        b = prev[i],
+        c = i >= bpp ? prev[i - bpp] : 0;
+      let add = 0;
+      if (filter === 1) add = a;
+      else if (filter === 2) add = b;
+      else if (filter === 3) add = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c,
+          pa = Math.abs(p - a),
+          pb = Math.abs(p - b),
+          pc = Math.abs(p - c);
+        add = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + add) & 0xff;
+    }
+    for (let x = 0; x < width; x++) {
+      out[(y * width + x) * 4] = line[x * bpp];
+      out[(y * width + x) * 4 + 1] = line[x * bpp + 1];
+      out[(y * width + x) * 4 + 2] = line[x * bpp + 2];
+      out[(y * width + x) * 4 + 3] = bpp === 4 ? line[x * bpp + 3] : 255;
+    }
+    prev = line;
+  }
+  return { width, height, data: out };
+}
+
+// An RGBA image as a PNG file (8-bit RGBA).
+export function writePng(path, image) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    for (let k = 0; k < 8; k++) n = n & 1 ? 0xedb88320 ^ (n >>> 1) : n >>> 1;
+    return n >>> 0;
+  });
+  const crc = (buf) => {
+    let c = 0xffffffff;
+    for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (tag, body) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(body.length, 0);
+    head.write(tag, 4, "latin1");
+    const tail = Buffer.alloc(4);
+    tail.writeUInt32BE(crc(Buffer.concat([head.subarray(4), body])), 0);
+    return Buffer.concat([head, body, tail]);
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(image.width, 0);
+  ihdr.writeUInt32BE(image.height, 4);
+  ihdr[8] = 8;
+  ihdr[9] = 6;
+  const stride = image.width * 4;
+  const raw = Buffer.alloc((stride + 1) * image.height);
+  for (let y = 0; y < image.height; y++)
+    image.data.copy(raw, y * (stride + 1) + 1, y * stride, (y + 1) * stride);
+  const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  writeFileSync(
+    path,
+    Buffer.concat([
+      signature,
+      chunk("IHDR", ihdr),
+      chunk("IDAT", deflateSync(raw)),
+      chunk("IEND", Buffer.alloc(0)),
+    ]),
+  );
+}
+
+// Where a test puts the pictures of a failed comparison (tests/web/failures/).
+export const failures = join(root, "tests/web/failures");
+
+// Plays `script` on the script host with the native `program` and returns the PNGs it wrote,
+// by file name, as RGBA images.
+export function scriptShots(program, script) {
+  const binary = join(nativeBin, program);
+  if (!existsSync(binary))
+    throw new Error(`${binary} is missing: build the release build first (scripts/setup)`);
+  const dir = mkdtempSync(join(tmpdir(), "retro-web-script-"));
+  try {
+    const file = join(dir, "actions.script");
+    execFileSync("sh", ["-c", 'cat > "$1"', "sh", file], { input: script });
+    const run = spawnSync(binary, [], {
+      cwd: dir,
+      env: { ...process.env, RETRO_PLAYBACK: file },
+      timeout: 60000,
+      encoding: "utf8",
+    });
+    if (run.status !== 0)
+      throw new Error(`${program} on the script host: status ${run.status}: ${run.stderr}`);
+    const shots = {};
+    for (const line of script.split("\n")) {
+      const m = /^shot\s+(\S+)/.exec(line.trim());
+      if (m) shots[m[1]] = decodePng(readFileSync(join(dir, m[1])));
+    }
+    return shots;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Where two images differ: null when alike, else the count and the first pixel that differs.
+// With `name`, the two pictures of a difference are kept as failures/NAME.actual.png and
+// failures/NAME.expected.png.
+export function difference(actual, expected, name = null) {
+  const diff = compare(actual, expected);
+  if (diff && name) {
+    mkdirSync(failures, { recursive: true });
+    writePng(join(failures, `${name}.actual.png`), actual);
+    writePng(join(failures, `${name}.expected.png`), expected);
+    return `${diff} (pictures in ${failures})`;
+  }
+  return diff;
+}
+
+function compare(actual, expected) {
+  if (actual.width !== expected.width || actual.height !== expected.height)
+    return `size ${actual.width}x${actual.height}, expected ${expected.width}x${expected.height}`;
+  let count = 0,
+    first = null;
+  for (let i = 0; i < actual.data.length; i += 4) {
+    if (
+      actual.data[i] !== expected.data[i] ||
+      actual.data[i + 1] !== expected.data[i + 1] ||
+      actual.data[i + 2] !== expected.data[i + 2]
+    ) {
+      if (!first) {
+        const p = i / 4;
+        const hex = (d) => [d[i], d[i + 1], d[i + 2]].map((v) => v.toString(16).padStart(2, "0")).join("");
+        first = `(${p % actual.width}, ${Math.floor(p / actual.width)}): ${hex(actual.data)}, expected ${hex(expected.data)}`;
+      }
+      count++;
+    }
+  }
+  return count ? `${count} pixels differ, the first at ${first}` : null;
+}
+
+// Waits until the page has presented a frame after `since` frames and the program has gone
+// back to waiting: what it drew for the last input is on the canvas.
+export async function settled(page, since) {
+  await page.waitForFunction((n) => window.Module.retroHost.frames > n, { timeout: 20000 }, since);
+  await page.evaluate(() => new Promise((ok) => setTimeout(ok, 100)));
+}
+
+export async function frames(page) {
+  return page.evaluate(() => window.Module.retroHost.frames);
+}
+
+// Plays `script` on the script host and returns the samples of the WAV it wrote as `name`.
+export function scriptSound(program, script, name) {
+  const dir = mkdtempSync(join(tmpdir(), "retro-web-sound-"));
+  try {
+    const file = join(dir, "actions.script");
+    writeFileSync(file, script);
+    const run = spawnSync(join(nativeBin, program), [], {
+      cwd: dir,
+      env: { ...process.env, RETRO_PLAYBACK: file },
+      timeout: 60000,
+      encoding: "utf8",
+    });
+    if (run.status !== 0)
+      throw new Error(`${program} on the script host: status ${run.status}: ${run.stderr}`);
+    const wav = readFileSync(join(dir, name));
+    let o = 12;
+    while (wav.toString("latin1", o, o + 4) !== "data") o += 8 + wav.readUInt32LE(o + 4);
+    const bytes = wav.readUInt32LE(o + 4);
+    return new Int16Array(wav.buffer.slice(wav.byteOffset + o + 8, wav.byteOffset + o + 8 + bytes));
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// The tones of a recording: runs of sound between silences, each with its start and length in
+// microseconds and its frequency from the sign changes inside it (whole half-periods only).
+export function toneSegments(samples, rate = 44100) {
+  const segments = [];
+  let i = 0;
+  while (i < samples.length) {
+    if (samples[i] === 0) {
+      i++;
+      continue;
+    }
+    const start = i;
+    const flips = [];
+    while (i < samples.length && samples[i] !== 0) {
+      if (i > start && Math.sign(samples[i]) !== Math.sign(samples[i - 1])) flips.push(i);
+      i++;
+    }
+    const span = flips.length > 1 ? flips[flips.length - 1] - flips[0] : 0;
+    segments.push({
+      at: (start / rate) * 1e6,
+      length: ((i - start) / rate) * 1e6,
+      hz: span ? ((flips.length - 1) * rate) / (2 * span) : 0,
+    });
+  }
+  return segments;
+}
