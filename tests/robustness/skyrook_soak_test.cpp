@@ -1,30 +1,33 @@
-// skyrook for ten million passes of its loop with random keys, its invariants checked after
-// every pass and its heap read at intervals.
+// skyrook for ten million passes of its loop with random keys, on the script host, its
+// invariants checked after every pass and its heap read at intervals.
 //
-// The keys come from a host of this test that plays an endless, seeded script: arrows, Ctrl
-// held and released, Ctrl with an arrow, held arrows repeating, keys the game has no use for,
-// and idle stretches, never Esc. Every command's events are made by the script host's own
-// parser (host::parse_script), so they are exactly what a script would send.
+// The keys come from a long, seeded script played by the script host itself, so that the
+// host's own memory (the steps it plays, the speaker's timeline) is measured with the game's:
+// arrows, Ctrl held and released, Ctrl with an arrow, held arrows repeating, keys the game has
+// no use for, and idle stretches, never Esc. It records the first ten seconds of sound; after
+// that recording the host keeps no more of the speaker's changes, and the heap stays flat.
 //
 // Under AddressSanitizer a pass costs about seven times more (ten million passes would take
 // some 80 s), so the sanitizer build plays the first four million passes of the same game
 // (about 6 hours of play) and the release build the full ten million (about 15 hours).
 #include "game/globals.h"
 #include "game/keyctrl.h"
+#include "game/keysetup.h"
 #include "game/startup.h"
 #include "host/host.h"
-#include "host/script.h"
 
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
-#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -41,120 +44,66 @@ constexpr long kPasses = 10'000'000;
 namespace {
 
 constexpr std::uint32_t kSeed = 20240607;
+// The recording at the start of the script, and its length.
+constexpr int kRecordedMs = 10'000;
 
-// The events of a script, parsed by the script host's parser; every line must read.
-std::vector<std::vector<host::Event>> script_events(const std::string& text) {
-    host::ParsedScript parsed = host::parse_script(text);
-    EXPECT_FALSE(parsed.error) << text << ": " << (parsed.error ? parsed.error->message : "");
-    std::vector<std::vector<host::Event>> out;
-    for (host::ScriptStep& step : parsed.steps)
-        out.push_back(std::move(step.events));
-    return out;
-}
-
-// A host whose script never ends: commands drawn from a seeded generator, each at a random
-// time after the one before. Time passes only in wait(), as on the script host; tones are
-// counted, not kept.
-class RandomKeyHost final : public host::Host {
-public:
-    explicit RandomKeyHost(std::uint32_t seed) : random_(seed) {
-        for (const char* k : {"Left", "Right", "Up", "Down"}) {
-            arrows_.push_back(script_events(std::string("key ") + k)[0]);
-            ctrl_arrows_.push_back(script_events(std::string("key Ctrl+") + k)[0]);
-            auto hold = script_events(std::string("hold ") + k + "\nrelease " + k);
-            held_arrows_.push_back({hold[0], hold[1]});
-        }
-        // Keys the game has no entry for: they still make the gun step run.
-        for (const char* k :
-             {"a",         "Z",     "7",      "Space",   "Enter", "Tab",  "Backspace", "F1",
-              "F12",       "KP4",   "KP6",    "KP8",     "KP2",   "Home", "End",       "Shift+Left",
-              "Alt+Right", "Alt+X", "Ctrl+A", "Ctrl+F5", "Shift", "Alt"})
-            others_.push_back(script_events(std::string("key ") + k)[0]);
-        others_.push_back(script_events("type \xC3\xA9")[0]); // a character with no key: 0x0082
-        auto ctrl = script_events("hold Ctrl\nrelease Ctrl");
-        ctrl_down_ = ctrl[0];
-        ctrl_up_ = ctrl[1];
-    }
-
-    host::Micros now() const override { return clock_; }
-
-    std::optional<host::Event> poll() override {
-        if (events_.empty() || events_.front().time > clock_)
-            return std::nullopt;
-        host::Event e = events_.front();
-        events_.pop_front();
-        return e;
-    }
-
-    bool wait(host::Micros deadline) override {
-        while (events_.size() < 16)
-            schedule_more();
-        if (events_.front().time <= deadline) {
-            clock_ = std::max(clock_, events_.front().time);
-            return true;
-        }
-        clock_ = std::max(clock_, deadline);
-        return false;
-    }
-
-    void set_screen(std::function<void(host::Frame&)>) override {}
-    void damage() override {}
-    void tone(double, host::Micros) override { ++tones; }
-    void set_cursor(const host::Cursor*) override {}
-    void set_title(std::string_view) override {}
-
-    long tones = 0;
+// The commands of a game of at least `length_ms`, drawn from a seeded generator, each at a
+// random time after the one before; the first `kRecordedMs` go to `wav`.
+std::string random_script(std::uint32_t seed, std::int64_t length_ms, const std::string& wav) {
+    std::mt19937 random(seed);
+    auto draw = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    auto ms = [&](int from, int to) {
+        return std::uniform_int_distribution<int>(from, to)(random);
+    };
+    const char* arrows[] = {"Left", "Right", "Up", "Down"};
+    // Keys the game has no entry for: they still make the gun step run.
+    const char* others[] = {"a",         "Z",       "7",     "Space",      "Enter",     "Tab",
+                            "Backspace", "F1",      "F12",   "KP4",        "KP6",       "KP8",
+                            "KP2",       "Home",    "End",   "Shift+Left", "Alt+Right", "Alt+X",
+                            "Ctrl+A",    "Ctrl+F5", "Shift", "Alt"};
+    std::string s = "wait 2000\nhold Ctrl\nwait 8000\nrelease Ctrl\nsound " + wav + "\n";
+    std::int64_t t = kRecordedMs;
     bool ctrl_held = false;
-
-private:
-    using Events = std::vector<host::Event>;
-
-    void at(const Events& events, host::Micros time) {
-        for (host::Event e : events) {
-            e.time = time;
-            events_.push_back(e);
-        }
-    }
-    int draw(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
-    host::Micros ms(int from, int to) {
-        return 1000 * std::uniform_int_distribution<host::Micros>(from, to)(random_);
-    }
-
-    // The next command and the gap after it.
-    void schedule_more() {
+    auto wait = [&](int gap) {
+        s += "wait " + std::to_string(gap) + "\n";
+        t += gap;
+    };
+    while (t < length_ms) {
         int what = draw(100);
         if (what < 35) {
-            at(arrows_[draw(2)], next_); // Left, Right
+            s += std::string("key ") + arrows[draw(2)] + "\n"; // Left, Right
         } else if (what < 45) {
-            at(arrows_[2 + draw(2)], next_); // Up, Down
+            s += std::string("key ") + arrows[2 + draw(2)] + "\n"; // Up, Down
         } else if (what < 60) {
             // Ctrl with an arrow; with Ctrl held the plain arrow is Ctrl+arrow already.
-            at(ctrl_held ? arrows_[draw(4)] : ctrl_arrows_[draw(4)], next_);
+            s += std::string(ctrl_held ? "key " : "key Ctrl+") + arrows[draw(4)] + "\n";
         } else if (what < 70) {
-            at(ctrl_held ? ctrl_up_ : ctrl_down_, next_);
+            s += ctrl_held ? "release Ctrl\n" : "hold Ctrl\n";
             ctrl_held = !ctrl_held;
         } else if (what < 75) {
             // An arrow held down long enough for the keyboard to repeat it.
-            const auto& [down, up] = held_arrows_[draw(4)];
-            at(down, next_);
-            next_ += ms(50, 1500);
-            at(up, next_);
+            const char* arrow = arrows[draw(4)];
+            s += std::string("hold ") + arrow + "\n";
+            wait(ms(50, 1500));
+            s += std::string("release ") + arrow + "\n";
         } else if (what < 95) {
-            at(others_[draw(static_cast<int>(others_.size()))], next_);
+            int k = draw(static_cast<int>(std::size(others)) + 1);
+            if (k == static_cast<int>(std::size(others))) {
+                s += "type \xC3\xA9\n"; // a character with no key: 0x0082
+            } else {
+                std::string key = others[k];
+                if (ctrl_held && key.starts_with("Ctrl+"))
+                    key = key.substr(5); // Ctrl is down already
+                s += "key " + key + "\n";
+            }
         }
         // else: an idle stretch
         int gap = draw(20);
-        next_ += gap < 2 ? 0 : gap < 18 ? ms(1, 250) : ms(500, 4000);
+        if (gap >= 2)
+            wait(gap < 18 ? ms(1, 250) : ms(500, 4000));
     }
-
-    std::mt19937 random_;
-    host::Micros clock_ = 0;
-    host::Micros next_ = 0; // when the next command acts
-    std::deque<host::Event> events_;
-    std::vector<Events> arrows_, ctrl_arrows_, others_;
-    std::vector<std::pair<Events, Events>> held_arrows_;
-    Events ctrl_down_, ctrl_up_;
-};
+    return s;
+}
 
 // Bytes the program holds on the heap now.
 std::size_t heap_in_use() {
@@ -191,17 +140,35 @@ std::string broken_invariant() {
     return {};
 }
 
-// The game as its main function starts it, on the random host.
-RandomKeyHost& start_game() {
-    auto owned = std::make_unique<RandomKeyHost>(kSeed);
-    RandomKeyHost& h = *owned;
-    host::install(std::move(owned));
+// Where the recording goes.
+std::filesystem::path wav_path() {
+    return std::filesystem::path(testing::TempDir()) /
+           ("skyrook_soak_" + std::to_string(getpid()) + ".wav");
+}
+
+// The game as its main function starts it, on the script host playing a script longer than
+// the passes take: 5 ms each without a key, none with one, and the 200 ms pause of a contact
+// now and then (some 5.4 ms a pass on average).
+void start_game() {
+    host::install(host::make_script_host(
+        random_script(kSeed, kPasses * 7 + 60'000, wav_path().string()), "soak.script"));
     startup();
-    return h;
+}
+
+// True when the recording is as long as recorded and not silent.
+bool recorded_the_game(const std::filesystem::path& wav) {
+    std::ifstream in(wav, std::ios::binary);
+    std::vector<char> b{std::istreambuf_iterator<char>(in), {}};
+    if (b.size() != 44 + std::size_t(kRecordedMs) * 441 / 10 * 2)
+        return false;
+    for (std::size_t i = 44; i < b.size(); ++i)
+        if (b[i] != 0)
+            return true;
+    return false;
 }
 
 TEST(SkyrookSoak, InvariantsHoldAndTheHeapStaysFlat) {
-    RandomKeyHost& h = start_game();
+    start_game();
     constexpr long kWarmUp = kPasses / 10;
     constexpr long kHeapEvery = 1 << 12;
     // Allowed drift of the heap above its level after the warm-up: far less than a leak of one
@@ -221,7 +188,7 @@ TEST(SkyrookSoak, InvariantsHoldAndTheHeapStaysFlat) {
         kills += score != last_score;
         at_left += vertp == leftborder;
         at_right += vertp == rightborder;
-        ctrl_passes += h.ctrl_held;
+        ctrl_passes += is_ctrl_down() != 0;
         last_score = score;
         last_tirinuse = tirinuse;
 
@@ -253,10 +220,12 @@ TEST(SkyrookSoak, InvariantsHoldAndTheHeapStaysFlat) {
     EXPECT_GT(at_left, 0);
     EXPECT_GT(at_right, 0);
     EXPECT_GT(ctrl_passes, 0);
-    EXPECT_GT(h.tones, 0);
+    EXPECT_TRUE(recorded_the_game(wav_path()));
+    std::filesystem::remove(wav_path());
     std::printf("%ld passes: %zu key codes, %ld shots, %ld aircraft destroyed, score %d, "
                 "%ld passes at the left limit and %ld at the right, %.0f s of play\n",
-                kPasses, keys_read.size(), shots, kills, score, at_left, at_right, h.now() / 1e6);
+                kPasses, keys_read.size(), shots, kills, score, at_left, at_right,
+                host::current()->now() / 1e6);
 }
 
 } // namespace
