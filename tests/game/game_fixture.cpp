@@ -8,96 +8,57 @@
 #include <dos.h>
 #include <graphics.h>
 
-#include <cstdint>
+#include <array>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-struct GameState {
-    movings mvs_[10];
-    int16_t usedair_[21][5];
-    float vertp_;
-    int16_t vertypos_, vertc_, leftborder_, rightborder_, lastc_, keypress_, vertx_, verty_;
-    int16_t tirx_, tiry_, tirinitial_, tirc_, tirp_, xtir_, tirinuse_, showtir_;
-    int16_t movingsnum_, inuseairs_, mostbeadded_, downspeed_[4], maxx_, maxy_;
-    int16_t numofsound_, d_;
-    float delay__;
-    int16_t ssound_[2][10], gotch1_, score_, bkcolor__;
-    uint16_t size_;
+// A game global as the bytes it occupies.
+struct Global {
+    void* at;
+    std::size_t size;
+};
+template <class T> Global global(T& g) {
+    return {&g, sizeof g};
+}
+
+// The globals that play changes, put back before every test. The aircraft type table, the
+// images and their extents, which the sprite set-up fills in, stay as built.
+const std::array kPlayState = {
+    global(usedair),     global(vertp),       global(vertypos),   global(vertc),
+    global(leftborder),  global(rightborder), global(lastc),      global(keypress),
+    global(tirinitial),  global(tirc),        global(tirp),       global(xtir),
+    global(tirinuse),    global(showtir),     global(movingsnum), global(inuseairs),
+    global(mostbeadded), global(downspeed),   global(maxx),       global(maxy),
+    global(numofsound),  global(d),           global(delay_),     global(ssound),
+    global(gotch1),      global(score),       global(bkcolor_),
 };
 
-GameState take_state() {
-    GameState s;
-    std::memcpy(s.mvs_, mvs, sizeof mvs);
-    std::memcpy(s.usedair_, usedair, sizeof usedair);
-    s.vertp_ = vertp;
-    s.vertypos_ = vertypos;
-    s.vertc_ = vertc;
-    s.leftborder_ = leftborder;
-    s.rightborder_ = rightborder;
-    s.lastc_ = lastc;
-    s.keypress_ = keypress;
-    s.vertx_ = vertx;
-    s.verty_ = verty;
-    s.tirx_ = tirx;
-    s.tiry_ = tiry;
-    s.tirinitial_ = tirinitial;
-    s.tirc_ = tirc;
-    s.tirp_ = tirp;
-    s.xtir_ = xtir;
-    s.tirinuse_ = tirinuse;
-    s.showtir_ = showtir;
-    s.movingsnum_ = movingsnum;
-    s.inuseairs_ = inuseairs;
-    s.mostbeadded_ = mostbeadded;
-    std::memcpy(s.downspeed_, downspeed, sizeof downspeed);
-    s.maxx_ = maxx;
-    s.maxy_ = maxy;
-    s.numofsound_ = numofsound;
-    s.d_ = d;
-    s.delay__ = delay_;
-    std::memcpy(s.ssound_, ssound, sizeof ssound);
-    s.gotch1_ = gotch1;
-    s.score_ = score;
-    s.bkcolor__ = bkcolor_;
-    s.size_ = size;
-    return s;
-}
+struct StartState {
+    movings mvs_[10];
+    std::vector<std::byte> play;
+};
 
 // Taken during static initialisation: the game's globals are constant-initialised, so this
 // sees them as the program starts.
-const GameState initial_state = take_state();
+const StartState start_state = [] {
+    StartState s;
+    std::memcpy(s.mvs_, mvs, sizeof mvs);
+    for (const Global& g : kPlayState) {
+        const auto* bytes = static_cast<const std::byte*>(g.at);
+        s.play.insert(s.play.end(), bytes, bytes + g.size);
+    }
+    return s;
+}();
 
-// The state of the parts that the sprite set-up fills in, kept across tests.
 void restore_play_state() {
-    const GameState& s = initial_state;
-    std::memcpy(usedair, s.usedair_, sizeof usedair);
-    vertp = s.vertp_;
-    vertypos = s.vertypos_;
-    vertc = s.vertc_;
-    leftborder = s.leftborder_;
-    rightborder = s.rightborder_;
-    lastc = s.lastc_;
-    keypress = s.keypress_;
-    tirinitial = s.tirinitial_;
-    tirc = s.tirc_;
-    tirp = s.tirp_;
-    xtir = s.xtir_;
-    tirinuse = s.tirinuse_;
-    showtir = s.showtir_;
-    movingsnum = s.movingsnum_;
-    inuseairs = s.inuseairs_;
-    mostbeadded = s.mostbeadded_;
-    std::memcpy(downspeed, s.downspeed_, sizeof downspeed);
-    maxx = s.maxx_;
-    maxy = s.maxy_;
-    numofsound = s.numofsound_;
-    d = s.d_;
-    delay_ = s.delay__;
-    std::memcpy(ssound, s.ssound_, sizeof ssound);
-    gotch1 = s.gotch1_;
-    score = s.score_;
-    bkcolor_ = s.bkcolor__;
+    const std::byte* from = start_state.play.data();
+    for (const Global& g : kPlayState) {
+        std::memcpy(g.at, from, g.size);
+        from += g.size;
+    }
     rnd::seed = 1;
 }
 
@@ -110,7 +71,7 @@ void clear_area(int left, int top, int right, int bottom) {
 } // namespace
 
 const movings* mvs_at_start() {
-    return initial_state.mvs_;
+    return start_state.mvs_;
 }
 
 host::ManualHost& test_host() {
