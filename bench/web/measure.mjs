@@ -1,0 +1,100 @@
+// The web version in headless Chromium: page load to first frame, the size of each program's
+// .wasm + .js as served compressed, skyrook's pace and CPU, curvex's idle CPU, and the time
+// from a key press to the canvas showing its character. One line per figure.
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { brotliCompressSync, constants, gzipSync } from "node:zlib";
+import { launch, openProgram, scriptSound, serve, toneSegments, webBuild } from "../../tests/web/support.js";
+
+const PROGRAMS = ["curvex", "skyrook", "shapeloom"];
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+const server = await serve();
+const browser = await launch();
+
+for (const program of PROGRAMS) {
+  const files = [".wasm", ".js"].map((e) => readFileSync(join(webBuild, "bin", program + e)));
+  const raw = files.reduce((n, f) => n + f.length, 0);
+  const gz = files.reduce((n, f) => n + gzipSync(f, { level: 9 }).length, 0);
+  const br = files.reduce(
+    (n, f) => n + brotliCompressSync(f, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length,
+    0,
+  );
+  console.log(
+    `${program}: .wasm + .js ${(raw / 1024).toFixed(0)} KiB, gzip -9 ${(gz / 1024).toFixed(0)} KiB, brotli ${(br / 1024).toFixed(0)} KiB`,
+  );
+}
+
+// Page load (navigation start) to the first frame on the canvas, a fresh page each time.
+for (const program of PROGRAMS) {
+  const times = [];
+  for (let i = 0; i < 7; i++) {
+    const page = await openProgram(browser, server, program);
+    times.push(await page.evaluate(() => Module.retroHost.firstFrameMs));
+    await page.close();
+  }
+  console.log(`${program}: page load to first frame ${median(times).toFixed(0)} ms (median of 7, local server)`);
+}
+
+// Main-thread CPU of the page over `seconds`: the renderer's task time over the wall time.
+async function cpu(page, seconds) {
+  const cdp = await page.createCDPSession();
+  await cdp.send("Performance.enable");
+  const task = async () =>
+    (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
+  const t0 = await task(),
+    w0 = Date.now();
+  await sleep(seconds * 1000);
+  const share = (await task()) - t0;
+  await cdp.detach();
+  return (100 * share) / ((Date.now() - w0) / 1000);
+}
+
+{
+  const page = await openProgram(browser, server, "curvex");
+  await sleep(500);
+  console.log(`curvex waiting for a formula: ${(await cpu(page, 5)).toFixed(2)} % of a core (5 s)`);
+  await page.close();
+}
+
+// skyrook's pace: its idle blips come every 50 passes (the counter's reset makes some gaps
+// shorter); the k-th blip's time against the script host's, where a pass is exactly 5 ms.
+{
+  const seconds = 10;
+  const blips = toneSegments(scriptSound("skyrook", `wait ${seconds * 1000 + 500}\nsound s.wav\nkey Esc\n`, "s.wav"));
+  const page = await openProgram(browser, server, "skyrook");
+  const share = await cpu(page, seconds);
+  const tones = (await page.evaluate(() => Module.retroHost.toneLog)).filter((c) => c.hz > 0);
+  const k = Math.min(tones.length, blips.length) - 1;
+  const pace = (200 * (blips[k].at - blips[0].at)) / (tones[k].at - tones[0].at);
+  console.log(`skyrook: ${pace.toFixed(1)} passes per second (200 on the script host), ${share.toFixed(1)} % of a core (${seconds} s with no key)`);
+  await page.close();
+}
+
+// A key press to the frame that shows its character on the canvas: from the keydown event's
+// time stamp to the host's putImageData, curvex at its prompt.
+{
+  const page = await openProgram(browser, server, "curvex");
+  await page.evaluate(() => {
+    const host = Module.retroHost,
+      present = host.present;
+    window.latencies = [];
+    document.getElementById("screen").addEventListener("keydown", (e) => (window.pressedAt = e.timeStamp), true);
+    host.present = function () {
+      present.apply(host, arguments);
+      if (window.pressedAt !== undefined) window.latencies.push(performance.now() - window.pressedAt);
+      window.pressedAt = undefined;
+    };
+  });
+  for (let i = 0; i < 30; i++) {
+    await page.keyboard.press("KeyX");
+    await sleep(40);
+  }
+  const l = await page.evaluate(() => window.latencies);
+  console.log(`curvex: key press to canvas ${median(l).toFixed(2)} ms median, ${Math.max(...l).toFixed(2)} ms at most (${l.length} keys)`);
+  await page.close();
+}
+
+await browser.close();
+await server.close();
