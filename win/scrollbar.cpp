@@ -19,6 +19,7 @@ void ScrollBar::set_range(int min, int max) {
     // A thumb being dragged holds a position of the new range too, so that the release reports
     // one even when the owner sets the range in answer to the press.
     track_pos_ = std::clamp(track_pos_, min_, max_);
+    origin_ = std::clamp(origin_, min_, max_);
 }
 
 int ScrollBar::set_pos(int pos) {
@@ -103,7 +104,7 @@ bool ScrollBar::press(int x, int y, const Notify& notify) {
     px_ = x;
     py_ = y;
     if (p == Part::Thumb) {
-        track_pos_ = pos_;
+        track_pos_ = origin_ = pos_;
         grab_ = along(x, y) - layout().thumb_begin;
         notify(SB_THUMBTRACK, track_pos_);
     } else {
@@ -118,7 +119,7 @@ void ScrollBar::move(int x, int y, const Notify& notify) {
     px_ = x;
     py_ = y;
     if (held_ == Part::Thumb) {
-        track_pos_ = pos_for_thumb(along(x, y) - grab_, layout());
+        track_pos_ = near(x, y) ? pos_for_thumb(along(x, y) - grab_, layout()) : origin_;
         notify(SB_THUMBTRACK, track_pos_);
     }
 }
@@ -129,11 +130,20 @@ void ScrollBar::release(int x, int y, const Notify& notify) {
     px_ = x;
     py_ = y;
     const Part was = held_;
-    const int tracked = track_pos_;
+    const int tracked = was == Part::Thumb && !near(x, y) ? origin_ : track_pos_;
     held_ = Part::None;
     if (was == Part::Thumb)
         notify(SB_THUMBPOSITION, tracked);
     notify(SB_ENDSCROLL, pos_);
+}
+
+bool ScrollBar::near(int x, int y) const {
+    const Layout l = layout();
+    // 64-bit: a host may report any int position.
+    const long long a = along(x, y), c = across(x, y);
+    const long long end = static_cast<long long>(kSnapAlong) * l.breadth,
+                    side = static_cast<long long>(kSnapAcross) * l.breadth;
+    return a >= -end && a < l.length + end && c >= -side && c < l.breadth + side;
 }
 
 bool ScrollBar::held_shown() const {

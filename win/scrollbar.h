@@ -1,7 +1,9 @@
 // The behaviour of a scroll bar control, apart from its window: geometry (arrows, trough,
 // thumb), hit-testing, and the requests that mouse input turns into. The control never moves
 // its own position: only set_pos does. While the thumb is dragged it is shown where the
-// pointer holds it, and jumps to the position on release.
+// pointer holds it, and jumps to the position on release. A pointer that strays too far from
+// the bar while dragging (kSnapAlong / kSnapAcross bar thicknesses beyond its ends / sides)
+// returns the thumb to where the drag began, until the pointer comes back.
 #pragma once
 
 #include <functional>
@@ -19,6 +21,9 @@ public:
     };
     // A request (SB_LINELEFT ... SB_ENDSCROLL) and the thumb position it carries.
     using Notify = std::function<void(int code, int pos)>;
+    // How far the pointer may stray from a dragged thumb's bar, in bar thicknesses: beyond the
+    // ends of the bar, and to either side of it.
+    static constexpr int kSnapAlong = 3, kSnapAcross = 8;
 
     void resize(int width, int height, bool vertical);
     // A reversed range is taken in order; the position, and that of a dragged thumb, are kept
@@ -56,6 +61,8 @@ private:
     int thumb_begin_for(int pos, const Layout& l) const;
     int pos_for_thumb(int begin, const Layout& l) const;
     int request(Part p) const;
+    // Whether (x, y) is close enough to the bar for a dragged thumb to follow it.
+    bool near(int x, int y) const;
 
     int width_ = 0, height_ = 0;
     bool vertical_ = false;
@@ -64,6 +71,7 @@ private:
     int px_ = 0, py_ = 0; // the pointer while tracking
     int grab_ = 0;        // pointer offset into the dragged thumb
     int track_pos_ = 0;   // the dragged thumb's position
+    int origin_ = 0;      // the position where the drag began
 };
 
 } // namespace win
