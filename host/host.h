@@ -128,7 +128,9 @@ enum class Button : std::uint8_t { Left, Right, Middle };
 struct Event {
     enum class Type : std::uint8_t {
         KeyDown,   // `key`; `repeat` when the window system's key repeat sent it (the script
-                   // host never repeats: stand-ins do their own typematic repeat)
+                   // host never repeats: stand-ins do their own typematic repeat). Key::Unknown
+                   // (down and at once up): a key the host took for itself (the Enter of
+                   // Alt+Enter), so that the modifiers held with it were not pressed alone
         KeyUp,     // `key`
         Text,      // `codepoint`: the character a key press typed (after KeyDown of that key);
                    // `repeat` when it follows a repeated KeyDown

@@ -7,10 +7,12 @@
 
 #include "host/keys.h"
 #include "host/presentation.h"
+#include "host/recorder.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_keys.h"
 #include "host/sdl_present.h"
 #include "host/sdl_system.h"
+#include "host/window_shot.h"
 #include "host/x11_connection.h"
 
 #include <SDL.h>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <thread>
@@ -54,6 +57,11 @@ public:
     }
 
     bool open(std::string_view title) {
+        if (std::string path = env("RETRO_RECORD"); !path.empty()) {
+            recording_ = Recording::open(path);
+            if (!recording_)
+                std::exit(2);
+        }
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         std::string drivers = video_drivers();
         if (drivers.empty() && env("SDL_VIDEODRIVER").empty()) {
@@ -63,7 +71,7 @@ public:
         if (!drivers.empty())
             SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
         if (!sdl_.init(SDL_INIT_VIDEO)) {
-            say_no_window(SDL_GetError());
+            say_no_video(SDL_GetError());
             return false;
         }
         SDL_Rect usable{0, 0, 0, 0};
@@ -77,6 +85,8 @@ public:
             say_no_window(SDL_GetError());
             return false;
         }
+        Point most = largest_display();
+        SDL_SetWindowMaximumSize(window_.get(), most.x, most.y);
         presenter_ = SdlPresenter::open(window_.get(), size_);
         if (!presenter_) {
             say_no_window(SDL_GetError());
@@ -176,10 +186,12 @@ private:
     std::optional<X11Connection> x11_;
     bool loss_told_ = false; // Close was queued for the lost display
 
-    bool swallow_enter_ = false; // the Enter of Alt+Enter: its repeats and release are ours
+    // The key of Alt+Enter or Ctrl+F5 while it is down: its repeats and release are the host's.
+    SDL_Scancode host_key_ = SDL_SCANCODE_UNKNOWN;
     bool last_down_repeat_ = false;
 
     SdlAudio audio_;
+    std::unique_ptr<Recording> recording_; // RETRO_RECORD
 
     bool presentation_pending() const {
         return !display_lost() && ((damaged_ && render_) || stale_);
@@ -260,6 +272,8 @@ private:
     void push(Event e) {
         e.time = now();
         queue_.push_back(e);
+        if (recording_)
+            recording_->script().take(e, presenter_->frame().client);
     }
 
     void mouse(Event::Type type, int x, int y, Button button = Button::Left) {
@@ -283,6 +297,8 @@ private:
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !within_displays())
+                    break; // drawn once it is back within them
                 mark(stale_);
                 break;
             default:
@@ -301,8 +317,8 @@ private:
             key_down(e.key);
             break;
         case SDL_KEYUP: {
-            if (e.key.keysym.scancode == SDL_SCANCODE_RETURN && swallow_enter_) {
-                swallow_enter_ = false;
+            if (e.key.keysym.scancode == host_key_) {
+                host_key_ = SDL_SCANCODE_UNKNOWN;
                 break;
             }
             Key k = key_from_scancode(e.key.keysym.scancode);
@@ -356,11 +372,16 @@ private:
     }
 
     void key_down(const SDL_KeyboardEvent& k) {
-        if (k.keysym.scancode == SDL_SCANCODE_RETURN &&
-            (swallow_enter_ || (k.keysym.mod & KMOD_ALT))) {
-            if (!swallow_enter_)
-                toggle_fullscreen();
-            swallow_enter_ = true;
+        if (k.keysym.scancode == host_key_)
+            return;
+        if (k.keysym.scancode == SDL_SCANCODE_RETURN && (k.keysym.mod & KMOD_ALT)) {
+            take_host_key(k.keysym.scancode);
+            toggle_fullscreen();
+            return;
+        }
+        if (k.keysym.scancode == SDL_SCANCODE_F5 && (k.keysym.mod & KMOD_CTRL)) {
+            take_host_key(k.keysym.scancode);
+            save_shot();
             return;
         }
         last_down_repeat_ = k.repeat != 0;
@@ -372,6 +393,62 @@ private:
         ev.key = key;
         ev.repeat = k.repeat != 0;
         push(ev);
+    }
+
+    // The program is told that a key it has no use for went down and up, so that the Alt or Ctrl
+    // held with it does not count as pressed alone (Alt alone opens a Windows program's menu).
+    void take_host_key(SDL_Scancode code) {
+        host_key_ = code;
+        if (recording_)
+            recording_->script().host_key(now());
+        Event down;
+        down.type = Event::Type::KeyDown;
+        down.key = Key::Unknown;
+        Event up = down;
+        up.type = Event::Type::KeyUp;
+        push(down);
+        push(up);
+    }
+
+    // Ctrl+F5: what the window shows, brought up to date, as a PNG in the current directory.
+    void save_shot() {
+        if (damaged_ && render_ && !display_lost()) {
+            render_(presenter_->frame());
+            damaged_ = false;
+            presenter_->take_frame();
+            mark(stale_);
+        }
+        std::string name = save_window_shot(presenter_->frame());
+        if (!name.empty() && recording_)
+            recording_->script().shot(name, now());
+    }
+
+    // The largest display. A window larger than that cannot be seen whole, and what is drawn
+    // for it grows with it (837 MB at 8192 x 8192; at 32767 x 32767 the X library fails an
+    // assertion and ends the process).
+    static Point largest_display() {
+        Point most{640, 480};
+        for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+            SDL_Rect r;
+            if (SDL_GetDisplayBounds(i, &r) == 0) {
+                most.x = std::max(most.x, r.w);
+                most.y = std::max(most.y, r.h);
+            }
+        }
+        return most;
+    }
+
+    // True when the window fits the largest display; else sets it back to a size that does
+    // (another client may set any size, and the X server does not hold it to the window's
+    // largest size, as a window manager would).
+    bool within_displays() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_.get(), &w, &h);
+        Point most = largest_display();
+        if (w <= most.x && h <= most.y)
+            return true;
+        SDL_SetWindowSize(window_.get(), std::min(w, most.x), std::min(h, most.y));
+        return false;
     }
 
     void toggle_fullscreen() {

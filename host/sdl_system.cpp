@@ -1,5 +1,7 @@
 #include "host/sdl_system.h"
 
+#include "host/x11_connection.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,23 @@ void say_no_window(const char* why) {
                                            : "";
     std::fprintf(stderr, "%s: cannot open a window%s: %s\n", program_invocation_short_name,
                  where.c_str(), why);
+}
+
+void say_no_video(const char* why) {
+    if (!env("SDL_VIDEODRIVER").empty())
+        return say_no_window(why);
+    // SDL says only that its drivers are not available; the displays they were given are named.
+    std::string display = env("DISPLAY"), wayland = env("WAYLAND_DISPLAY"), failure;
+    if (!display.empty()) {
+        failure = x11_display_failure();
+        if (failure.empty())
+            return say_no_window(why); // the display answers: SDL failed otherwise
+    }
+    if (!wayland.empty())
+        failure +=
+            (failure.empty() ? "" : "; ") + ("cannot connect to the Wayland display " + wayland);
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", program_invocation_short_name,
+                 failure.c_str());
 }
 
 } // namespace host

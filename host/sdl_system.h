@@ -51,4 +51,8 @@ std::string video_drivers();
 // Says on standard error, in one line, that no window could be opened and why.
 void say_no_window(const char* why);
 
+// The same when SDL's video subsystem could not start (SDL said `why`): names the displays of
+// the environment that could not be reached.
+void say_no_video(const char* why);
+
 } // namespace host

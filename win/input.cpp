@@ -95,10 +95,12 @@ std::optional<MSG> key(const Event& e, Window& top) {
         break;
     }
     const int vk = virtual_key(e.key);
-    if (vk == 0)
-        return std::nullopt;
+    // Any other key pressed while Alt is down, one without a virtual key too (the host's own
+    // Alt+Enter), keeps the Alt release from opening the menu.
     if (down && !e.repeat)
         held_input().alt_clean = vk == VK_MENU;
+    if (vk == 0)
+        return std::nullopt;
     if (menu_tracker().active()) {
         if (down) {
             held_input().alt_clean = false;

@@ -7,13 +7,19 @@
 #include "describe.h"
 #include "scoped_env.h"
 
+#include "media.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 // SDL keeps what D-Bus gave it when it opened a real display, to the end of the process. The
@@ -138,7 +144,85 @@ TEST_F(SdlHostTest, AltEnterIsTheHostsOwn) {
     push_key(SDL_KEYUP, SDL_SCANCODE_LALT);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
     ASSERT_TRUE(h->wait(kForever));
-    EXPECT_EQ(drain(*h), "D:Alt U:Alt D:Enter");
+    // The program learns that Alt went with another key: on Win32 its release must not open
+    // the menu.
+    EXPECT_EQ(drain(*h), "D:Alt D:Unknown U:Unknown U:Alt D:Enter");
+}
+
+// Ctrl+F5 saves what the window shows in the current directory, and a recording replays it.
+TEST_F(SdlHostTest, CtrlF5SavesTheScreenAndARecordingShootsItToo) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("sdl_host_shot_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    std::string script = (dir / "session.script").string();
+    test::ScopedEnv env({{"RETRO_RECORD", script.c_str()}});
+    auto h = make_sdl_host("test", kEga);
+    ASSERT_NE(h, nullptr);
+    Frame shown;
+    h->set_screen([&](Frame& f) {
+        f.width = 640;
+        f.height = 350;
+        f.pixel_aspect = kEga.pixel_aspect;
+        f.pixels.assign(640 * 350, 0x0000AA);
+        f.pixels[0] = 0xFFFF55;
+        shown = f;
+    });
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F5, KMOD_LCTRL);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F5, KMOD_LCTRL, true);
+    push_key(SDL_KEYUP, SDL_SCANCODE_F5, KMOD_LCTRL);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F5, KMOD_LCTRL); // the second shot
+    push_key(SDL_KEYUP, SDL_SCANCODE_F5, KMOD_LCTRL);
+    push_key(SDL_KEYUP, SDL_SCANCODE_LCTRL);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_F5);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(h->wait(kForever));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(drain(*h), "D:Ctrl D:Unknown U:Unknown D:Unknown U:Unknown U:Ctrl D:F5");
+    h.reset(); // ends the recording
+
+    // One line for each, naming the file, in the order taken.
+    std::vector<std::string> shots;
+    std::string me = program_invocation_short_name, saved = me + ": screenshot saved as ";
+    for (std::size_t at = 0; at < said.size();) {
+        std::size_t end = said.find('\n', at);
+        ASSERT_EQ(said.compare(at, saved.size(), saved), 0) << said;
+        shots.push_back(said.substr(at + saved.size(), end - at - saved.size()));
+        at = end + 1;
+    }
+    ASSERT_EQ(shots.size(), 2u) << said;
+    EXPECT_TRUE(shots[0].starts_with(me + "-") && shots[0].ends_with(".png")) << shots[0];
+    EXPECT_NE(shots[0], shots[1]);
+    for (const std::string& name : shots) {
+        std::string error;
+        auto png = read_png((dir / name).string(), error);
+        ASSERT_TRUE(png) << error;
+        EXPECT_EQ(png->width, 640);
+        EXPECT_EQ(png->height, 350);
+        EXPECT_EQ(png->pixels, shown.pixels);
+    }
+    std::ifstream in(script);
+    std::string text((std::istreambuf_iterator<char>(in)), {}), lines;
+    for (std::size_t at = text.find('\n') + 1; at < text.size();) { // past the first comment
+        std::size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        if (!line.starts_with("wait "))
+            lines += line + ";";
+        at = end + 1;
+    }
+    // The Ctrl went only with the host's F5: played again, the program does not see it.
+    EXPECT_EQ(lines, "shot " + shots[0] + ";shot " + shots[1] + ";hold F5;");
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(SdlHostTest, ARecordingThatCannotBeMadeStopsBeforeTheWindowOpens) {
+    test::ScopedEnv env({{"RETRO_RECORD", "/nonexistent/session.script"}});
+    EXPECT_EXIT(make_sdl_host("test", kEga), testing::ExitedWithCode(2),
+                ": cannot record to '/nonexistent/session.script': No such file or directory\n");
 }
 
 TEST_F(SdlHostTest, MapsThePointerToFramePixels) {
@@ -289,10 +373,9 @@ TEST(SdlHostNoDisplay, SaysWhatIsMissingAndOpensNothing) {
     EXPECT_EQ(opening_message(nullptr, nullptr, h),
               prefix + ": no display (DISPLAY and WAYLAND_DISPLAY are unset)\n");
     EXPECT_EQ(h, nullptr);
-    std::string said = opening_message(":9999", nullptr, h); // no X server there
+    EXPECT_EQ(opening_message(":9999", nullptr, h), // no X server there
+              prefix + ": cannot connect to the X display :9999\n");
     EXPECT_EQ(h, nullptr);
-    EXPECT_EQ(said.rfind(prefix + " on DISPLAY=:9999: ", 0), 0u) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The SDL host on a private Xvfb (skipped where Xvfb is not installed): waiting on the X
-// connection, and the X server going away under a running program.
+// connection, the X server going away under a running program, and another client destroying
+// or resizing the window.
 #include "host/sdl_host.h"
 
 #include "describe.h"
@@ -16,6 +17,10 @@
 
 #include <cstdlib>
 #include <string>
+
+// After gtest: Xlib defines None and Bool as macros.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -164,6 +169,125 @@ TEST_F(X11HostTest, LosingTheDisplayClosesAndTheProgramEnds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(run_until_the_display_goes(xvfb_), testing::ExitedWithCode(0),
                 "lost the connection to the display :[0-9]+; closing");
+}
+
+// Another client's view of the host's window, as a window manager or xdotool has it.
+class OtherClient {
+public:
+    explicit OtherClient(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(SDL_GetWindowFromID(1), &info) && info.subsystem == SDL_SYSWM_X11)
+            window_ = info.info.x11.window;
+    }
+    ~OtherClient() {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    OtherClient(const OtherClient&) = delete;
+    OtherClient& operator=(const OtherClient&) = delete;
+
+    bool ready() const { return display_ && window_; }
+    void resize(unsigned w, unsigned h) {
+        XResizeWindow(display_, window_, w, h);
+        XSync(display_, False);
+    }
+    void destroy() {
+        XDestroyWindow(display_, window_);
+        XSync(display_, False);
+    }
+    std::pair<unsigned, unsigned> size() const {
+        Window root;
+        int x, y;
+        unsigned w = 0, h = 0, border, depth;
+        XGetGeometry(display_, window_, &root, &x, &y, &w, &h, &border, &depth);
+        return {w, h};
+    }
+
+private:
+    Display* display_;
+    Window window_ = 0;
+};
+
+void show_blue(Host& h) {
+    h.set_screen([](Frame& f) {
+        f.width = 640;
+        f.height = 350;
+        f.pixel_aspect = kEga.pixel_aspect;
+        f.pixels.assign(640 * 350, 0x0000AA);
+    });
+}
+
+// Without a window manager nothing holds the window to its largest size: the host takes back a
+// size past the display (at 32767 x 32767 the X library's assertion ended the process).
+TEST_F(X11HostTest, AWindowSizedPastTheDisplayIsTakenBack) {
+    auto h = open_host();
+    ASSERT_NE(h, nullptr);
+    show_blue(*h);
+    OtherClient other(xvfb_.display());
+    ASSERT_TRUE(other.ready());
+    for (unsigned side : {8192u, 32767u}) {
+        other.resize(side, side);
+        for (int i = 0; i < 20; ++i) {
+            h->damage();
+            while (h->wait(h->now() + 10'000))
+                drain(*h);
+        }
+        auto [w, hgt] = other.size();
+        EXPECT_LE(w, 640u) << side;
+        EXPECT_LE(hgt, 480u) << side;
+    }
+    other.resize(600, 400); // a size that fits stays
+    for (int i = 0; i < 10; ++i)
+        while (h->wait(h->now() + 10'000))
+            drain(*h);
+    EXPECT_EQ(other.size(), std::make_pair(600u, 400u));
+}
+
+// xdotool windowclose: Xlib's default handler printed its report of the failed request and
+// ended the process with status 1. Now the program ends as on a close.
+// Ends the process with its own server, which would hold the test's status pipe open.
+[[noreturn]] void end_with(PrivateXvfb& xvfb, int status) {
+    xvfb.stop();
+    std::exit(status);
+}
+
+[[noreturn]] void run_until_the_window_goes(PrivateXvfb& xvfb) {
+    alarm(20);
+    setenv("DISPLAY", xvfb.display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("RETRO_PLAYBACK");
+    Host* h = open("test", kEga);
+    if (!h)
+        end_with(xvfb, 10);
+    show_blue(*h);
+    h->wait(h->now() + 50'000);
+    OtherClient other(xvfb.display());
+    if (!other.ready())
+        end_with(xvfb, 11);
+    other.destroy();
+    bool closed = false;
+    for (int i = 0; i < 100 && !closed; ++i) {
+        h->damage();
+        if (h->wait(h->now() + 20'000))
+            closed = drain(*h).find("Close") != std::string::npos;
+    }
+    if (!closed)
+        end_with(xvfb, 12);
+    h->set_title("after");
+    h->damage();
+    Micros deadline = h->now() + 20'000;
+    if (h->wait(deadline) || h->now() < deadline)
+        end_with(xvfb, 13);
+    end_with(xvfb, 0);
+}
+
+TEST_F(X11HostTest, AWindowDestroyedByAnotherClientClosesAndTheProgramEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_until_the_window_goes(xvfb_), testing::ExitedWithCode(0),
+                "^[^\n]*: the window was closed by another program; closing\n$");
 }
 
 } // namespace

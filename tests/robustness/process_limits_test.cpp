@@ -134,11 +134,9 @@ TEST_F(ProcessLimits, AtEveryMemoryLimitTheRunEndsWellOrWithOneLine) {
             Outcome r = run(p.path, "script.txt", dir, Limit::AddressSpace, limit);
             const std::string at =
                 std::string(p.name) + " at " + std::to_string(limit >> 10) + " KB: " + r.err;
-            // The loader, before the program, has too little: it says so in one of two ways.
             if (r.status == 127 &&
-                (r.err.find("error while loading shared libraries") != std::string::npos ||
-                 r.err == "out of memory\n")) {
-                ASSERT_EQ(loads, 0u) << at;
+                r.err.find("error while loading shared libraries") != std::string::npos) {
+                ASSERT_EQ(loads, 0u) << at; // the loader, before the program, has too little
                 continue;
             }
             loads = loads ? loads : limit;

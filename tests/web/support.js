@@ -14,13 +14,11 @@ import {
 } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
-import { delimiter, dirname, extname, join, normalize, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { delimiter, extname, join, normalize, resolve } from "node:path";
 import { deflateSync, inflateSync } from "node:zlib";
 import puppeteer from "puppeteer-core";
 
-// (Not import.meta.dirname: Debian's Node.js 18 has none.)
-export const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+export const root = resolve(import.meta.dirname, "../..");
 export const webBuild = process.env.RETRO_WEB_BUILD || join(root, "build-web");
 export const nativeBin = process.env.RETRO_NATIVE_BIN || join(root, "build/bin");
 

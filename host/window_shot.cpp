@@ -1,0 +1,39 @@
+#include "host/window_shot.h"
+
+#include "host/output_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+namespace host {
+
+std::string save_window_shot(const Frame& frame) {
+    const char* program = program_invocation_short_name;
+    if (frame.width <= 0 || frame.height <= 0 ||
+        frame.pixels.size() != std::size_t(frame.width) * std::size_t(frame.height)) {
+        std::fprintf(stderr, "%s: no screenshot: nothing is shown yet\n", program);
+        return "";
+    }
+    char when[32] = "";
+    std::time_t now = std::time(nullptr);
+    std::strftime(when, sizeof when, "%Y-%m-%d-%H%M%S", std::localtime(&now));
+    std::string stem = std::string(program) + "-" + when, name = stem + ".png";
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(name, ec) || ec; ++n) {
+        if (ec) {
+            std::fprintf(stderr, "%s: no screenshot: %s\n", program, ec.message().c_str());
+            return "";
+        }
+        name = stem + "-" + std::to_string(n) + ".png";
+    }
+    if (std::string error = write_png(name, frame); !error.empty()) {
+        std::fprintf(stderr, "%s: no screenshot: %s\n", program, error.c_str());
+        return "";
+    }
+    std::fprintf(stderr, "%s: screenshot saved as %s\n", program, name.c_str());
+    return name;
+}
+
+} // namespace host

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Usage: record_replay.sh BIN_DIR WORK_DIR
+# Drives curvex and shapeloom in their windows with xdotool while RETRO_RECORD writes what the
+# user does, then plays each recording on the script host: the screenshots the recording asks
+# for must be the very pictures that Ctrl+F5 saved from the window. In shapeloom, Alt+Enter
+# (fullscreen and back) followed by Enter must leave the screen as it was: no menu opens.
+set -euo pipefail
+bin=$1 work=$2
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "record_replay: $tool is not installed; skipped"; exit 77; }
+done
+rm -rf "$work"
+mkdir -p "$work"
+
+fail() {
+    echo "record_replay: $*" >&2
+    exit 1
+}
+
+# A private X server, on the first free display.
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
+xvfb=$!
+program_pid=
+trap 'kill $program_pid $xvfb 2>/dev/null || true' EXIT
+read -r -t 10 -u "$fd" number || fail "Xvfb did not start"
+export DISPLAY=:$number SDL_AUDIODRIVER=dummy
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER RETRO_PLAYBACK
+
+# start PROGRAM: runs it in $work/PROGRAM/live, recording; sets $win to its window.
+start() {
+    local dir=$work/$1/live
+    mkdir -p "$dir" "$work/$1/replay"
+    # In the sanitizer build leaks go unchecked in the window, as in the SDL host's own tests:
+    # SDL keeps what D-Bus gave it on a real display to the end of the process.
+    (cd "$dir" && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+        RETRO_RECORD=session.script exec "$bin/$1" >out.txt 2>err.txt) &
+    program_pid=$!
+    win=$(timeout 10 xdotool search --sync --onlyvisible --pid "$program_pid" | head -1) ||
+        fail "$1: no window"
+    xdotool windowfocus --sync "$win"
+    sleep 0.5
+}
+
+# shot PROGRAM: Ctrl+F5, then the name of the file it saved.
+shot() {
+    local err=$work/$1/live/err.txt before
+    before=$(grep -c 'screenshot saved as' "$err" || true)
+    xdotool key ctrl+F5
+    for _ in $(seq 50); do
+        [ "$(grep -c 'screenshot saved as' "$err" || true)" -gt "$before" ] && break
+        sleep 0.1
+    done
+    grep 'screenshot saved as' "$err" | sed -n "$((before + 1))p" | sed 's/.*saved as //'
+}
+
+# finish PROGRAM: waits for the program to end with status 0, then plays the recording and
+# checks that each screenshot it asks for is the one the window gave.
+finish() {
+    local dir=$work/$1 status=0
+    wait "$program_pid" || status=$?
+    program_pid=
+    [ "$status" -eq 0 ] || fail "$1 ended with status $status: $(cat "$dir/live/err.txt")"
+    (cd "$dir/replay" && RETRO_PLAYBACK=../live/session.script "$bin/$1" >out.txt 2>err.txt) ||
+        fail "$1: the recording did not play: $(cat "$dir/replay/err.txt")"
+    local shots
+    shots=$(sed -n 's/^shot //p' "$dir/live/session.script")
+    [ -n "$shots" ] || fail "$1: the recording has no shot"
+    for name in $shots; do
+        cmp -s "$dir/live/$name" "$dir/replay/$name" ||
+            fail "$1: $name played again differs from the window's (see $dir)"
+    done
+    echo "record_replay: $1: $(echo "$shots" | wc -l) screenshots alike"
+}
+
+# curvex: a formula typed and plotted, Alt+Enter both ways, a second formula, its plot, Enter.
+start curvex
+xdotool type --delay 40 'sin(x)*cos(x)'
+xdotool key Return
+sleep 0.5
+shot curvex >/dev/null
+xdotool key alt+Return
+sleep 0.3
+xdotool key alt+Return
+sleep 0.3
+xdotool type --delay 40 '2*cos(3*y'
+xdotool key BackSpace
+xdotool type --delay 40 'x)'
+xdotool key Return
+sleep 0.5
+shot curvex >/dev/null
+xdotool key Return
+finish curvex
+
+# shapeloom: a circle dragged, a line from the keyboard, then Alt+Enter and Enter, twice: Alt
+# pressed with the host's key must not open the menu for the Enter.
+start shapeloom
+xdotool key F3
+xdotool mousemove --window "$win" 200 200 mousedown 1
+for x in 220 240 260 280; do
+    xdotool mousemove --window "$win" "$x" 230
+    sleep 0.05
+done
+xdotool mouseup 1
+xdotool key F2
+xdotool mousemove --window "$win" 60 330 key Return
+xdotool mousemove --window "$win" 400 300 key Return
+sleep 0.3
+before=$(shot shapeloom)
+for direction in into out-of; do
+    xdotool key alt+Return
+    sleep 0.3
+    xdotool key Return
+    sleep 0.3
+    after=$(shot shapeloom)
+    cmp -s "$work/shapeloom/live/$before" "$work/shapeloom/live/$after" ||
+        fail "shapeloom: Enter after Alt+Enter $direction fullscreen changed the screen (a menu opened?)"
+done
+xdotool key alt+F4
+finish shapeloom
