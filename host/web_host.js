@@ -312,7 +312,11 @@ Module["noInitialRun"] = true;
 Module["postRun"] = [].concat(Module["postRun"] || [], function () {
   ccall("main", "number", ["number", "number"], [0, 0], { async: true }).then(
     function (status) {
-      exit(status);
+      try {
+        exit(status);
+      } catch (error) {
+        if (!(error instanceof ExitStatus)) throw error; // how the runtime says it has ended
+      }
     },
     function (error) {
       // exit() from the program ends the call this way; the call held the runtime alive, so the

@@ -65,6 +65,7 @@ test("a program that ends says so and starts again", async () => {
   await page.keyboard.press("Enter"); // Enter after a plot ends curvex
   await page.waitForFunction(() => !document.getElementById("message").hidden);
   assert.equal((await message(page)).text, "curvex has ended.");
+  assert.deepEqual(page.problems, []);
   await Promise.all([page.waitForNavigation(), page.click("#restart")]);
   await page.waitForFunction(() => window.Module?.retroHost?.frames > 0, { timeout: 20000 });
   assert.equal((await message(page)).shown, false);
