@@ -265,6 +265,7 @@ TEST(ScriptHostDeathTest, AScriptThatCannotBeReadStopsTheProgram) {
     } cases[] = {
         {dir, "Is a directory"},
         {dir + "/no_such_script", "No such file or directory"},
+        {"/proc/self/mem", "Input/output error"}, // a read that fails
     };
     for (const Case& c : cases)
         EXPECT_EXIT(

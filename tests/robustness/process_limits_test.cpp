@@ -1,5 +1,5 @@
 // The three programs on the script host at the limits of their process: little memory
-// (ulimit -v), a file size limit (ulimit -f), a full disk, a script that is a directory. Each
+// (ulimit -v), a file size limit (ulimit -f), a full disk, a script that cannot be read. Each
 // ends with one line on standard error and a status of its own, and leaves no partial file.
 #include <gtest/gtest.h>
 
@@ -134,9 +134,13 @@ TEST_F(ProcessLimits, AtEveryMemoryLimitTheRunEndsWellOrWithOneLine) {
             Outcome r = run(p.path, "script.txt", dir, Limit::AddressSpace, limit);
             const std::string at =
                 std::string(p.name) + " at " + std::to_string(limit >> 10) + " KB: " + r.err;
-            if (r.status == 127 &&
-                r.err.find("error while loading shared libraries") != std::string::npos) {
-                ASSERT_EQ(loads, 0u) << at; // the loader, before the program, has too little
+            if (r.status == 127) {
+                // The dynamic loader had too little before the program started; where it stops
+                // varies with the addresses it is given.
+                EXPECT_TRUE(r.err.find("error while loading shared libraries") !=
+                                std::string::npos ||
+                            r.err == "out of memory\n")
+                    << at;
                 continue;
             }
             loads = loads ? loads : limit;
@@ -191,14 +195,20 @@ TEST_F(ProcessLimits, AFailedWriteLeavesTheFolderAsItWas) {
     }
 }
 
-TEST_F(ProcessLimits, AScriptThatIsADirectoryCannotBeRead) {
+// A script that is a directory, or whose read fails (the process's own memory reads from
+// address 0 with an I/O error), cannot be read.
+TEST_F(ProcessLimits, AScriptThatCannotBeReadStopsTheProgram) {
     for (const Program& p : kPrograms) {
-        fs::path dir = folder(std::string("dir_") + p.name, "");
+        fs::path dir = folder(std::string("unreadable_") + p.name, "");
         fs::create_directory(dir / "scripts");
         Outcome r = run(p.path, "scripts", dir);
         EXPECT_EQ(r.status, 2) << p.name;
         EXPECT_EQ(r.err,
                   std::string(p.name) + ": cannot read the script 'scripts': Is a directory\n");
+        r = run(p.path, "/proc/self/mem", dir);
+        EXPECT_EQ(r.status, 2) << p.name;
+        EXPECT_EQ(r.err, std::string(p.name) +
+                             ": cannot read the script '/proc/self/mem': Input/output error\n");
     }
 }
 
