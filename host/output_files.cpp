@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -53,21 +55,32 @@ public:
 
     // Opens the file to be written at `path`; "" or what went wrong.
     std::string open(const std::string& path) {
-        path_ = path;
+        path_ = target_ = path;
         struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        const bool exists = ::stat(path.c_str(), &st) == 0;
+        if (exists && !S_ISREG(st.st_mode)) {
             if (S_ISDIR(st.st_mode))
                 return write_error(path, EISDIR);
             // A device or a pipe: there is nothing to keep and renaming onto it would replace it.
             file_ = std::fopen(path.c_str(), "wb");
             return file_ ? "" : write_error(path, errno);
         }
-        if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        if (exists && ::access(path.c_str(), W_OK) != 0)
             return write_error(path, errno); // a file the user may not write stays so
-        std::size_t slash = path.rfind('/');
-        std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+        // A symbolic link is followed, as writing the file in place would: the file it names is
+        // replaced, the link stays.
+        struct stat link {};
+        if (exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                             std::free);
+            if (!real)
+                return write_error(path, errno);
+            target_ = real.get();
+        }
+        std::size_t slash = target_.rfind('/');
+        std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
         // The name is cut so that the temporary name is never too long where the real one is not.
-        std::string base = path.substr(dir.size(), 100);
+        std::string base = target_.substr(dir.size(), 100);
         static unsigned serial = 0;
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string temp = dir + "." + base + "." + std::to_string(::getpid()) + "-" +
@@ -77,6 +90,8 @@ public:
                 continue;
             if (fd < 0)
                 return write_error(path, errno);
+            if (exists)
+                ::fchmod(fd, st.st_mode & 07777); // the file keeps its permissions
             file_ = ::fdopen(fd, "wb");
             if (!file_) {
                 int error = errno;
@@ -110,7 +125,7 @@ public:
             error = error ? error : errno ? errno : EIO;
         if (std::fclose(std::exchange(file_, nullptr)) != 0 && !error)
             error = errno;
-        if (!error && !temp_.empty() && std::rename(temp_.c_str(), path_.c_str()) != 0)
+        if (!error && !temp_.empty() && std::rename(temp_.c_str(), target_.c_str()) != 0)
             error = errno;
         if (!temp_.empty() && error)
             ::unlink(temp_.c_str());
@@ -121,7 +136,7 @@ public:
     }
 
 private:
-    std::string path_, temp_;
+    std::string path_, target_, temp_; // the name given, the file it names, the file written
     std::FILE* file_ = nullptr;
     int error_ = 0;
     struct sigaction saved_xfsz_ {};

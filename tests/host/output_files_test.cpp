@@ -148,22 +148,37 @@ TEST_F(OutputFiles, AFailedWriteLeavesNothingBehindAndKeepsTheOldFile) {
     }
 }
 
-// A complete file replaces the old one, with the permissions a new file gets.
+// A complete file replaces the old one and keeps its permissions; a new file gets those the
+// umask leaves; a symbolic link stays and the file it names is replaced.
 TEST_F(OutputFiles, ACompleteFileReplacesTheOldOne) {
+    const mode_t mask = ::umask(022);
     for (std::string kind : {"png", "wav"}) {
-        const std::string path = file("out." + kind);
+        const std::string path = file("out." + kind), fresh = file("new." + kind);
         std::ofstream(path) << "old";
         ::chmod(path.c_str(), 0600);
-        const mode_t mask = ::umask(022);
         ASSERT_EQ(write_kind(kind, path), "");
-        ::umask(mask);
+        ASSERT_EQ(write_kind(kind, fresh), "");
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << kind;
+        ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0644u) << kind;
         EXPECT_GT(fs::file_size(path), 8192u) << kind;
-        EXPECT_EQ(listing(dir).size(), 1u) << kind; // nothing temporary is left
-        fs::remove(path);
+
+        fs::create_directory(dir / "real");
+        std::ofstream(dir / "real" / ("target." + kind)) << "old";
+        fs::create_symlink(dir / "real" / ("target." + kind), dir / ("link." + kind));
+        ASSERT_EQ(write_kind(kind, file("link." + kind)), "");
+        EXPECT_TRUE(fs::is_symlink(dir / ("link." + kind))) << kind;
+        EXPECT_GT(fs::file_size(dir / "real" / ("target." + kind)), 8192u) << kind;
+
+        // Nothing temporary is left.
+        EXPECT_EQ(listing(dir).size(), 4u) << kind;
+        EXPECT_EQ(listing(dir / "real").size(), 1u) << kind;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
     }
+    ::umask(mask);
 }
 
 // A recording is made and written a block at a time, in order.
