@@ -13,6 +13,8 @@
 //         calculus_err = 0;
 //         float y = root.returnvalue();   // y has a meaning only if calculus_err is still 0
 //     }
+//
+// For many x at once, evaluate (evaluate.h) gives the same values and failures.
 #pragma once
 
 // 0 = no error. Raised by a rejected text and by a sample outside a function's domain.
@@ -56,7 +58,7 @@ public:
 };
 
 // The fragment for an operand text, on the heap; null (with calculus_err raised) when no
-// memory is left or the text nests far deeper than any formula. s is cut in place.
+// memory is left or the text nests deeper than the stack left can hold. s is cut in place.
 Base* MakeNewValue(char* s);
 
 // An operation on two operands, or, as the root, possibly a single operand (Value2 empty).
