@@ -43,27 +43,25 @@ enum Code {
     FOURTH
 };
 
-struct Op {
-    int code;
-    float value; // for NUMBER
-};
+using Op = Program::Op;
 
 // Samples worked out together: enough to make each operation's loop long, few enough that the
 // stack of blocks stays in the cache.
 const int block = 256;
 
-struct Program {
-    std::vector<Op> ops;
-    int height = 0; // the most blocks on the stack at once
-    int depth = 0;  // blocks on the stack while compiling
+// The program as it is compiled.
+struct Compiler {
+    std::vector<Op>& ops;
+    int height; // the most blocks on the stack at once
+    int depth;  // blocks on the stack
 };
 
-void push(Program& p, int code, float value = 0) {
+void push(Compiler& p, int code, float value = 0) {
     p.ops.push_back({code, value});
 }
 
 // Counts what a code does to the stack.
-void grow(Program& p, int change) {
+void grow(Compiler& p, int change) {
     p.depth += change;
     p.height = std::max(p.height, p.depth);
 }
@@ -78,7 +76,7 @@ int smallexponent(Base* f) {
     return l->value == 2 ? SQUARE : l->value == 3 ? CUBE : l->value == 4 ? FOURTH : 0;
 }
 
-void compile(Program& p, Base* f) {
+void compile(Compiler& p, Base* f) {
     if (!f) {
         push(p, NOTHING);
         grow(p, 1);
@@ -238,9 +236,9 @@ void functionblock(int efunc, float* a, unsigned char* failed, int n) {
 }
 
 // The program over n <= block samples, with stack room for its height.
-void run(const Program& p, const float* x, int n, float* stack, unsigned char* failed) {
+void run(const std::vector<Op>& ops, const float* x, int n, float* stack, unsigned char* failed) {
     int depth = 0; // blocks on the stack
-    for (const Op& op : p.ops) {
+    for (const Op& op : ops) {
         // the top block and the one under it, for the operations that have them
         float* top = stack + std::max(depth - 1, 0) * block;
         float* a = stack + std::max(depth - 2, 0) * block;
@@ -304,19 +302,22 @@ void run(const Program& p, const float* x, int n, float* stack, unsigned char* f
 
 } // namespace
 
-void evaluate(MainFragment& root, const float* x, int n, float* value, unsigned char* failed) {
-    // kept from call to call, so that evaluating allocates only when a tree needs more room
-    static thread_local Program program;
-    static thread_local std::vector<float> stack;
-    program.ops.clear();
-    program.height = program.depth = 0;
-    compile(program, &root);
-    stack.resize(static_cast<size_t>(program.height) * block);
+Program::Program(MainFragment& root) {
+    Compiler compiler{ops, 0, 0};
+    compile(compiler, &root);
+    height = compiler.height;
+    stack.resize(static_cast<size_t>(height) * block);
+}
 
+void Program::evaluate(const float* x, int n, float* value, unsigned char* failed) {
     for (int first = 0; first < n; first += block) {
         int count = std::min(block, n - first);
         std::fill(failed + first, failed + first + count, 0);
-        run(program, x + first, count, stack.data(), failed + first);
+        run(ops, x + first, count, stack.data(), failed + first);
         std::copy(stack.data(), stack.data() + count, value + first);
     }
+}
+
+void evaluate(MainFragment& root, const float* x, int n, float* value, unsigned char* failed) {
+    Program(root).evaluate(x, n, value, failed);
 }

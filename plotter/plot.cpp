@@ -1,10 +1,11 @@
 // The graph and the polar curve of a formula, point by point, in runs.
 //
 // The points are drawn one by one in the order of the samples, but the formula is worked out
-// for many samples at once (evaluate): where the next samples will lie is known ahead as long
-// as each sample turns out as the one before it (drawn, or not), so the samples are taken in
-// batches along that path and a batch is given up where a sample turns out otherwise. The
-// Cartesian graph works out all its 640 column samples first, and the fine steps in runs.
+// for many samples at once (a Program compiled from the tree once per plot): where the next samples
+// will lie is known ahead as long as each sample turns out as the one before it (drawn, or not), so
+// the samples are taken in batches along that path and a batch is given up where a sample turns out
+// otherwise. The Cartesian graph works out all its 640 column samples first, and the fine steps in
+// runs.
 #include "plot.h"
 
 #include "evaluate.h"
@@ -63,21 +64,21 @@ struct Samples {
 };
 
 // The formula at every position of s, with the arguments already in s.x and s.usable.
-static void take(MainFragment& m1, Samples& s) {
+static void take(Program& formula, Samples& s) {
     int n = static_cast<int>(s.at.size());
     s.value.resize(n);
     s.failed.resize(n);
-    evaluate(m1, s.x.data(), n, s.value.data(), s.failed.data());
+    formula.evaluate(s.x.data(), n, s.value.data(), s.failed.data());
 }
 
 // Cartesian samples at the columns i of s.at: x = i * xstep + x1.
-static void takecolumns(MainFragment& m1, Samples& s, float xstep, float x1) {
+static void takecolumns(Program& formula, Samples& s, float xstep, float x1) {
     size_t n = s.at.size();
     s.x.assign(n, 0);
     s.usable.assign(n, 0);
     for (size_t k = 0; k < n; k++)
         s.usable[k] = store(static_cast<real>(s.at[k]) * xstep + x1, s.x[k]);
-    take(m1, s);
+    take(formula, s);
 }
 
 // Fine steps ahead while a stretch fails or is off the band: more each time it goes on.
@@ -103,13 +104,14 @@ void draw_function(const char* s, float x1, float x2, float y1, float y2) {
     MainFragment m1(text.data());
     if (calculus_err)
         return;
+    Program formula(m1);
 
     // The column samples, where the samples lie while the curve is drawn: 0, then after a
     // point drawn in column k - 1, column k plus 0.01.
     Samples columns, fine;
     for (int k = 0; k < 640; k++)
         columns.at.push_back(k == 0 ? 0 : advance(static_cast<float>(k), 0.01));
-    takecolumns(m1, columns, xstep, x1);
+    takecolumns(formula, columns, xstep, x1);
 
     Samples* run = &columns; // the current sample is (*run)[at]
     size_t at = 0;
@@ -166,7 +168,7 @@ void draw_function(const char* s, float x1, float x2, float y1, float y2) {
             fine.at.push_back(next);
         if (fine.at.empty())
             break;
-        takecolumns(m1, fine, xstep, x1);
+        takecolumns(formula, fine, xstep, x1);
         run = &fine;
         at = 0;
     }
@@ -174,14 +176,14 @@ void draw_function(const char* s, float x1, float x2, float y1, float y2) {
 
 // Polar samples along the path from tet, each the step after a drawn point (0.01 and 0.001)
 // or the fine step (0.001) from the one before, up to n of them below MaxTet.
-static void takeangles(MainFragment& m1, Samples& s, float tet, bool drawnstep, int n,
+static void takeangles(Program& formula, Samples& s, float tet, bool drawnstep, int n,
                        float MaxTet) {
     s.at.clear();
     for (; tet < MaxTet && static_cast<int>(s.at.size()) < n;
          tet = advance(drawnstep ? advance(tet, 0.01) : tet, 0.001))
         s.at.push_back(tet);
     s.x = s.at;
-    take(m1, s);
+    take(formula, s);
 }
 
 void setpp(const char* s, float quotient, float MaxTet) {
@@ -195,13 +197,14 @@ void setpp(const char* s, float quotient, float MaxTet) {
     MainFragment m1(text.data());
     if (calculus_err)
         return;
+    Program formula(m1);
 
     // The whole curve at once if every point is drawn; after that as far as the points turn
     // out as the one before.
     Samples path;
     bool pathdrawn = true; // the path assumes each point drawn (or each not drawn)
     int ahead = 1024;
-    takeangles(m1, path, 0, pathdrawn, ahead, MaxTet);
+    takeangles(formula, path, 0, pathdrawn, ahead, MaxTet);
     size_t at = 0;
     bool rayed = false; // a failure mark was drawn last, to rayi, rayj
     int rayi = 0, rayj = 0;
@@ -248,7 +251,7 @@ void setpp(const char* s, float quotient, float MaxTet) {
         pathdrawn = drawn;
         if (!(tet < MaxTet))
             break;
-        takeangles(m1, path, tet, pathdrawn, ahead, MaxTet);
+        takeangles(formula, path, tet, pathdrawn, ahead, MaxTet);
         at = 0;
     }
 }

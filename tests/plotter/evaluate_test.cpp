@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -119,6 +120,34 @@ TEST(Evaluate, BatchesOfAnySize) {
         }
         EXPECT_EQ(value[n], -1) << n; // nothing written past n
         EXPECT_EQ(failed[n], 9) << n;
+    }
+}
+
+// A program compiled once gives every batch what evaluate gives, also once the tree is gone.
+TEST(Evaluate, ProgramCompiledOnceServesEveryBatch) {
+    std::vector<float> xs;
+    for (int i = 0; i < 600; i++)
+        xs.push_back(static_cast<float>(i) / 50 - 6);
+    std::string text = "sqr(x)*tan(x)/(x-1)+!3";
+    calculus_err = 0;
+    auto* root = new MainFragment(text.data());
+    ASSERT_EQ(calculus_err, 0);
+    std::vector<float> expected(600);
+    std::vector<unsigned char> expectedfailed(600);
+    evaluate(*root, xs.data(), 600, expected.data(), expectedfailed.data());
+    Program program(*root);
+    delete root;
+    for (int first : {0, 300, 17, 599}) {
+        int n = std::min(283, 600 - first);
+        std::vector<float> value(n);
+        std::vector<unsigned char> failed(n);
+        program.evaluate(xs.data() + first, n, value.data(), failed.data());
+        for (int i = 0; i < n; i++) {
+            ASSERT_EQ(failed[i], expectedfailed[first + i]) << xs[first + i];
+            if (!failed[i]) {
+                ASSERT_TRUE(samefloat(value[i], expected[first + i])) << xs[first + i];
+            }
+        }
     }
 }
 
