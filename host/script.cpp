@@ -180,13 +180,17 @@ private:
         for (char32_t c : *chars) {
             if (c < 0x20 ? c != '\t' : c == 0x7F)
                 return fail("cannot type " + code_point_name(c));
-            // Typing presses the character's key: one that `hold` keeps down cannot be.
-            if (auto stroke = us_key_for(c); stroke && held(stroke->key))
-                return fail(std::string(key_name(stroke->key)) + " is already held");
         }
         for (char32_t c : *chars) {
-            std::vector<Event>& ev = add(ScriptStep::Kind::Input).events;
             auto stroke = us_key_for(c);
+            if (stroke && held(stroke->key)) {
+                // A character whose key `hold` keeps down (a recording can have one, typed on
+                // another layout) comes alone: a held key cannot go down again.
+                if (c != '\t')
+                    add(ScriptStep::Kind::Input).events.push_back(text_event(c));
+                continue;
+            }
+            std::vector<Event>& ev = add(ScriptStep::Kind::Input).events;
             if (!stroke) {
                 ev.push_back(text_event(c));
                 continue;

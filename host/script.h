@@ -18,9 +18,9 @@
 //   sound FILE       WAV of the speaker from time 0; the waits before it may add up to no more
 //                    than a WAV file holds (about 13 h 31 min)
 //   close            Close
-// Holding a held key, typing a character whose key is held, releasing one that is not held,
-// pressing a pressed button or letting go of one that is not pressed are errors, found when the
-// script is read. Messages show the script's words as shown() does.
+// Holding a held key, releasing one that is not held, pressing a pressed button or letting go of
+// one that is not pressed are errors, found when the script is read; a character of `type`
+// whose key is held gives Text alone. Messages show the script's words as shown() does.
 #pragma once
 
 #include "host/host.h"
