@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,7 +141,9 @@ TEST_F(OutputFiles, AFailedWriteLeavesNothingBehindAndKeepsTheOldFile) {
                 limit.rlim_cur = limit.rlim_max = 8192;
                 setrlimit(RLIMIT_FSIZE, &limit);
                 std::fputs(write_kind(kind, keep).c_str(), stderr);
-                std::exit(0);
+                // Without exit's handlers: the leak checker of the sanitizer build would add
+                // its report on what earlier tests of this process left to the message.
+                std::_Exit(0);
             },
             testing::ExitedWithCode(0), "^cannot write '" + keep + "': File too large$")
             << kind;
