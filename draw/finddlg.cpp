@@ -10,6 +10,13 @@ PAINTSTRUCT tempps; // where ps1 waits while the dialog paints
 INT_PTR CALLBACK FindDlgProc(HWND hdlg, UINT mMsg, WPARAM wParam, LPARAM lParam) {
     switch (mMsg) {
     case WM_INITDIALOG:
+        // Fresh bars show the stored values from the start, not a thumb at the far left.
+        SetScrollRange(GetDlgItem(hdlg, 106), SB_CTL, 1, 256, FALSE);
+        SetScrollPos(GetDlgItem(hdlg, 106), SB_CTL, dR, FALSE);
+        SetScrollRange(GetDlgItem(hdlg, 107), SB_CTL, 1, 256, FALSE);
+        SetScrollPos(GetDlgItem(hdlg, 107), SB_CTL, dG, FALSE);
+        SetScrollRange(GetDlgItem(hdlg, 108), SB_CTL, 1, 256, FALSE);
+        SetScrollPos(GetDlgItem(hdlg, 108), SB_CTL, dB, FALSE);
         return TRUE;
 
     case WM_PAINT:

@@ -7,20 +7,32 @@
 namespace win {
 namespace {
 
-constexpr std::uint8_t kFont[256][16] = {
+constexpr std::uint8_t kSystemRows[256][16] = {
 #include "win/font8x16.inc"
 };
+constexpr std::uint8_t kDialogRows[256][12] = {
+#include "win/font6x12.inc"
+};
+constexpr Font kSystem{metrics::kCharWidth, metrics::kCharHeight, metrics::kAscent,
+                       &kSystemRows[0][0]};
+constexpr Font kDialog{6, 12, 10, &kDialogRows[0][0]};
 
-void glyph(Canvas& c, int x, int y, unsigned char ch, Pixel p) {
-    for (int row = 0; row < metrics::kCharHeight; ++row) {
-        const std::uint8_t bits = kFont[ch][row];
-        for (int col = 0; col < metrics::kCharWidth; ++col)
-            if (bits & (0x80 >> col))
+void glyph(Canvas& c, int x, int y, unsigned char ch, Pixel p, const Font& f) {
+    const std::uint8_t* rows = f.rows + static_cast<std::size_t>(ch) * f.height;
+    for (int row = 0; row < f.height; ++row)
+        for (int col = 0; col < f.width; ++col)
+            if (rows[row] & (0x80 >> col))
                 c.put(x + col, y + row, p);
-    }
 }
 
 } // namespace
+
+const Font& system_font() {
+    return kSystem;
+}
+const Font& dialog_font() {
+    return kDialog;
+}
 
 RECT intersect(const RECT& a, const RECT& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -70,31 +82,28 @@ void pressed(Canvas& c, const RECT& r) {
     frame(c, r, color::kShadow, color::kShadow);
 }
 
-void text(Canvas& c, int x, int y, std::string_view s, Pixel p, bool mnemonics) {
+void text(Canvas& c, int x, int y, std::string_view s, Pixel p, bool mnemonics, const Font& f) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         bool underline = false;
         if (mnemonics && s[i] == '&' && i + 1 < s.size()) {
             ++i;
             underline = s[i] != '&';
         }
-        glyph(c, x, y, static_cast<unsigned char>(s[i]), p);
+        glyph(c, x, y, static_cast<unsigned char>(s[i]), p, f);
         if (underline)
-            fill(c,
-                 {x, y + metrics::kAscent + 1, x + metrics::kCharWidth - 1,
-                  y + metrics::kAscent + 2},
-                 p);
-        x += metrics::kCharWidth;
+            fill(c, {x, y + f.ascent + 1, x + f.width - 1, y + f.ascent + 2}, p);
+        x += f.width;
     }
 }
 
-int text_width(std::string_view s, bool mnemonics) {
+int text_width(std::string_view s, bool mnemonics, const Font& f) {
     int n = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (mnemonics && s[i] == '&' && i + 1 < s.size())
             ++i;
         ++n;
     }
-    return n * metrics::kCharWidth;
+    return n * f.width;
 }
 
 char mnemonic(std::string_view s) {

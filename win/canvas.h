@@ -18,6 +18,18 @@ inline constexpr Pixel kBlack = 0x000000, kWhite = 0xFFFFFF, kFace = 0xC0C0C0, k
                        kLight = 0xDFDFDF, kNavy = 0x000080, kGrayCaption = 0x808080;
 }
 
+// A bitmap font with fixed cells: 256 glyphs of `height` rows, one byte per row, most
+// significant bit leftmost. The baseline lies under row `ascent` - 1.
+struct Font {
+    int width, height, ascent;
+    const std::uint8_t* rows; // 256 x height bytes
+};
+// The system font (menus, captions): 8 x 16, code page 437.
+const Font& system_font();
+// The dialog font, what the stand-in shows for the dialog fonts of templates ("Helv", "MS Sans
+// Serif", "MS Shell Dlg" at 8 points): 6 x 12, ISO 8859-1.
+const Font& dialog_font();
+
 class Canvas {
 public:
     virtual ~Canvas() = default;
@@ -66,11 +78,12 @@ void raised(Canvas& c, const RECT& r);
 void raised_edge(Canvas& c, const RECT& r);
 // The pressed look of a button: a one-pixel shadow line, face inside.
 void pressed(Canvas& c, const RECT& r);
-// Text in the system font with its cell's top-left at (x, y); only glyph pixels are drawn.
-// With `mnemonics`, '&' underlines the next character and "&&" draws one '&'.
-void text(Canvas& c, int x, int y, std::string_view s, Pixel p, bool mnemonics = false);
+// Text with its first cell's top-left at (x, y); only glyph pixels are drawn. With
+// `mnemonics`, '&' underlines the next character and "&&" draws one '&'.
+void text(Canvas& c, int x, int y, std::string_view s, Pixel p, bool mnemonics = false,
+          const Font& font = system_font());
 // Width in pixels of `s` as `text` draws it.
-int text_width(std::string_view s, bool mnemonics = false);
+int text_width(std::string_view s, bool mnemonics = false, const Font& font = system_font());
 // The character that follows the first single '&', or 0.
 char mnemonic(std::string_view s);
 

@@ -99,10 +99,11 @@ LRESULT CALLBACK static_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         const POINT o = client_origin(*w);
         const int cw = client_width(*w);
         fill(c, {o.x, o.y, o.x + cw, o.y + client_height(*w)}, sys_pixel(COLOR_BTNFACE));
-        const int tw = text_width(w->text, true);
+        const Font& font = w->font ? *w->font : system_font();
+        const int tw = text_width(w->text, true, font);
         const DWORD align = w->style & 0x3;
         const int x = align == SS_CENTER ? (cw - tw) / 2 : align == SS_RIGHT ? cw - tw : 0;
-        text(c, o.x + x, o.y, w->text, sys_pixel(COLOR_WINDOWTEXT), true);
+        text(c, o.x + x, o.y, w->text, sys_pixel(COLOR_WINDOWTEXT), true, font);
     }
     EndPaint(hwnd, &ps);
     return 0;

@@ -1,7 +1,9 @@
 // Modeless dialogs from DIALOG templates, the dialog manager's default handling and
 // IsDialogMessageA.
+#include <cctype>
 #include <cstdio>
 
+#include "win/canvas.h"
 #include "win/metrics.h"
 #include "win/res.h"
 #include "win/user.h"
@@ -49,6 +51,39 @@ bool wants_key(HWND hwnd, WPARAM vk) {
     }
 }
 
+// The font the stand-in shows for a template's font: the dialog font for the usual dialog
+// faces at 8 points, otherwise (no font given, or one the stand-in does not have) the system
+// font.
+const Font& template_font(const res::DialogTemplate& t) {
+    if (!(t.style & DS_SETFONT) || t.point_size != 8)
+        return system_font();
+    std::string face = t.font;
+    for (char& c : face)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* known : {"HELV", "MS SANS SERIF", "MS SHELL DLG"})
+        if (face == known)
+            return dialog_font();
+    return system_font();
+}
+
+// Dialog base units as Windows derives them from a font: the average width of the 52 Latin
+// letters, rounded to a whole pixel, and the height of a character cell. A dialog unit is a
+// quarter of the first across and an eighth of the second down.
+struct BaseUnits {
+    int x, y;
+};
+BaseUnits base_units(const Font& f) {
+    const int letters =
+        text_width("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", false, f);
+    return {(letters / 26 + 1) / 2, f.height};
+}
+
+// v * mul / div rounded to the nearest whole number, halves away from zero (MulDiv).
+int mul_div(int v, int mul, int div) {
+    const long long p = static_cast<long long>(v) * mul;
+    return static_cast<int>(p >= 0 ? (p + div / 2) / div : -((-p + div / 2) / div));
+}
+
 } // namespace
 
 HWND WINAPI CreateDialogParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent,
@@ -75,26 +110,34 @@ HWND WINAPI CreateDialogParamA(HINSTANCE, LPCSTR lpTemplateName, HWND hWndParent
                          item.class_name.c_str());
             return nullptr;
         }
-    using namespace win::metrics;
-    // The template gives the client area; the window adds its frame and caption.
+    // The template gives the client area, in dialog units of its font; the window adds its
+    // frame and caption around it.
+    const Font& font = template_font(*t);
+    const BaseUnits bu = base_units(font);
+    const auto px = [&](int x) { return mul_div(x, bu.x, 4); };
+    const auto py = [&](int y) { return mul_div(y, bu.y, 8); };
     Window probe;
     probe.style = t->style;
     probe.parent = hWndParent;
     const RECT o = client_offsets(probe);
     const DWORD style = t->style & ~WS_VISIBLE;
     const HWND dlg =
-        CreateWindowExA(t->exstyle, "#32770", t->caption.c_str(), style, t->x * kDluX, t->y * kDluY,
-                        t->cx * kDluX + o.left + o.right, t->cy * kDluY + o.top + o.bottom,
-                        hWndParent, nullptr, nullptr, nullptr);
+        CreateWindowExA(t->exstyle, "#32770", t->caption.c_str(), style, px(t->x) - o.left,
+                        py(t->y) - o.top, px(t->cx) + o.left + o.right,
+                        py(t->cy) + o.top + o.bottom, hWndParent, nullptr, nullptr, nullptr);
     Window* w = find(dlg);
     if (!w)
         return nullptr;
     w->dlgproc = lpDialogFunc;
-    for (const res::DialogItem& item : t->items)
-        CreateWindowExA(item.exstyle, item.class_name.c_str(), item.text.c_str(),
-                        item.style | WS_CHILD, item.x * kDluX, item.y * kDluY, item.cx * kDluX,
-                        item.cy * kDluY, dlg,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), nullptr, nullptr);
+    w->font = &font;
+    for (const res::DialogItem& item : t->items) {
+        const HWND k = CreateWindowExA(
+            item.exstyle, item.class_name.c_str(), item.text.c_str(), item.style | WS_CHILD,
+            px(item.x), py(item.y), px(item.cx), py(item.cy), dlg,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(item.id)), nullptr, nullptr);
+        if (Window* c = find(k))
+            c->font = &font;
+    }
     const LRESULT first_focus = send(dlg, WM_INITDIALOG, 0, dwInitParam);
     Window* d = find(dlg);
     if (!d)

@@ -18,8 +18,9 @@ inline constexpr int kMenuBar = 19;
 inline constexpr int kCloseWidth = 16, kCloseHeight = 14;
 // The system font: 8 x 16 cells; its baseline under row 12.
 inline constexpr int kCharWidth = 8, kCharHeight = 16, kAscent = 12;
-// Dialog units: a quarter of the average character width, an eighth of its height.
-inline constexpr int kDluX = kCharWidth / 4, kDluY = kCharHeight / 8;
+// Scroll bar controls: the arrow buttons and the thumb of a horizontal bar are this wide
+// (SM_CXHSCROLL, SM_CXHTHUMB), those of a vertical bar this tall, whatever the bar's breadth.
+inline constexpr int kScrollArrow = 17, kScrollThumb = 17;
 // Menu layout: bar items padded 8 pixels each side, popup items 19 pixels tall with the text
 // 18 pixels from the item's left (room for the check mark), separators 9 pixels tall.
 inline constexpr int kBarPad = 8;

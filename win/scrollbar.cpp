@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "win/metrics.h"
 #include "win_user.h"
 
 namespace win {
@@ -19,6 +20,7 @@ void ScrollBar::set_range(int min, int max) {
     // A thumb being dragged holds a position of the new range too, so that the release reports
     // one even when the owner sets the range in answer to the press.
     track_pos_ = std::clamp(track_pos_, min_, max_);
+    origin_ = std::clamp(origin_, min_, max_);
 }
 
 int ScrollBar::set_pos(int pos) {
@@ -31,13 +33,13 @@ ScrollBar::Layout ScrollBar::layout() const {
     Layout l;
     l.length = vertical_ ? height_ : width_;
     l.breadth = vertical_ ? width_ : height_;
-    // Square arrow buttons, unless the bar is too short for two of them.
-    l.arrow = std::min(l.breadth, l.length / 2);
+    // Arrow buttons of the system's size, unless the bar is too short for two of them; the
+    // thumb too, when it fits with room to move.
+    l.arrow = std::min(metrics::kScrollArrow, l.length / 2);
     l.track_begin = l.arrow;
     l.track_end = l.length - l.arrow;
     const int track = l.track_end - l.track_begin;
-    l.thumb_len =
-        track > l.breadth ? l.breadth : 0; // a square thumb, when it fits with room to move
+    l.thumb_len = track > metrics::kScrollThumb ? metrics::kScrollThumb : 0;
     if (l.thumb_len)
         l.thumb_begin = thumb_begin_for(held_ == Part::Thumb ? track_pos_ : pos_, l);
     return l;
@@ -47,8 +49,10 @@ int ScrollBar::thumb_begin_for(int pos, const Layout& l) const {
     const int travel = l.track_end - l.track_begin - l.thumb_len;
     if (max_ == min_ || travel <= 0)
         return l.track_begin;
+    // Rounded to the nearest pixel, as Win32 places it.
+    const long long range = static_cast<long long>(max_) - min_;
     return l.track_begin +
-           static_cast<int>(static_cast<long long>(pos - min_) * travel / (max_ - min_));
+           static_cast<int>((static_cast<long long>(pos - min_) * travel + range / 2) / range);
 }
 
 int ScrollBar::pos_for_thumb(int begin, const Layout& l) const {
@@ -103,7 +107,7 @@ bool ScrollBar::press(int x, int y, const Notify& notify) {
     px_ = x;
     py_ = y;
     if (p == Part::Thumb) {
-        track_pos_ = pos_;
+        track_pos_ = origin_ = pos_;
         grab_ = along(x, y) - layout().thumb_begin;
         notify(SB_THUMBTRACK, track_pos_);
     } else {
@@ -118,7 +122,8 @@ void ScrollBar::move(int x, int y, const Notify& notify) {
     px_ = x;
     py_ = y;
     if (held_ == Part::Thumb) {
-        track_pos_ = pos_for_thumb(along(x, y) - grab_, layout());
+        const Layout l = layout();
+        track_pos_ = near(x, y) ? pos_for_thumb(along(x, y) - grab_, l) : returned(l);
         notify(SB_THUMBTRACK, track_pos_);
     }
 }
@@ -129,11 +134,24 @@ void ScrollBar::release(int x, int y, const Notify& notify) {
     px_ = x;
     py_ = y;
     const Part was = held_;
-    const int tracked = track_pos_;
+    const int tracked = was == Part::Thumb && !near(x, y) ? returned(layout()) : track_pos_;
     held_ = Part::None;
     if (was == Part::Thumb)
         notify(SB_THUMBPOSITION, tracked);
     notify(SB_ENDSCROLL, pos_);
+}
+
+int ScrollBar::returned(const Layout& l) const {
+    return pos_for_thumb(thumb_begin_for(origin_, l), l);
+}
+
+bool ScrollBar::near(int x, int y) const {
+    const Layout l = layout();
+    // 64-bit: a host may report any int position.
+    const long long a = along(x, y), c = across(x, y);
+    const long long end = static_cast<long long>(kSnapAlong) * l.breadth,
+                    side = static_cast<long long>(kSnapAcross) * l.breadth;
+    return a >= -end && a < l.length + end && c >= -side && c < l.breadth + side;
 }
 
 bool ScrollBar::held_shown() const {

@@ -1,7 +1,10 @@
 // The behaviour of a scroll bar control, apart from its window: geometry (arrows, trough,
 // thumb), hit-testing, and the requests that mouse input turns into. The control never moves
 // its own position: only set_pos does. While the thumb is dragged it is shown where the
-// pointer holds it, and jumps to the position on release.
+// pointer holds it, and jumps to the position on release. A pointer that strays too far from
+// the bar while dragging (kSnapAlong / kSnapAcross bar thicknesses beyond its ends / sides)
+// returns the thumb to where the drag began, until the pointer comes back; released there, the
+// bar reports the position of that place.
 #pragma once
 
 #include <functional>
@@ -13,12 +16,15 @@ public:
     enum class Part { None, LineLeft, LineRight, PageLeft, PageRight, Thumb };
     struct Layout {
         int length = 0, breadth = 0; // along and across the bar
-        int arrow = 0;               // each arrow button is arrow x breadth
+        int arrow = 0;               // each arrow button is arrow long, breadth across
         int track_begin = 0, track_end = 0;
         int thumb_begin = 0, thumb_len = 0; // thumb_len 0: no thumb
     };
     // A request (SB_LINELEFT ... SB_ENDSCROLL) and the thumb position it carries.
     using Notify = std::function<void(int code, int pos)>;
+    // How far the pointer may stray from a dragged thumb's bar, in bar thicknesses: beyond the
+    // ends of the bar, and to either side of it (as Win32 does, to the pixel under Wine 8).
+    static constexpr int kSnapAlong = 2, kSnapAcross = 8;
 
     void resize(int width, int height, bool vertical);
     // A reversed range is taken in order; the position, and that of a dragged thumb, are kept
@@ -56,6 +62,12 @@ private:
     int thumb_begin_for(int pos, const Layout& l) const;
     int pos_for_thumb(int begin, const Layout& l) const;
     int request(Part p) const;
+    // Whether (x, y) is close enough to the bar for a dragged thumb to follow it.
+    bool near(int x, int y) const;
+    // The position a thumb returned to where its drag began reports: the one its place there
+    // stands for, as Win32 reads it back from the pixels (the position at the press, or the
+    // nearest one to it that the thumb's pixel shows).
+    int returned(const Layout& l) const;
 
     int width_ = 0, height_ = 0;
     bool vertical_ = false;
@@ -64,6 +76,7 @@ private:
     int px_ = 0, py_ = 0; // the pointer while tracking
     int grab_ = 0;        // pointer offset into the dragged thumb
     int track_pos_ = 0;   // the dragged thumb's position
+    int origin_ = 0;      // the position where the drag began
 };
 
 } // namespace win

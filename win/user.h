@@ -38,6 +38,7 @@ struct Window {
     std::vector<HWND> children; // top of the z-order first
     RECT rect{}; // a top-level window's on the desktop, a child's in the parent's client area
     std::string text;
+    const Font* font = nullptr; // what the window's text is drawn in; null for the system font
     int id = 0;
     HMENU menu = nullptr;
     bool visible = false;

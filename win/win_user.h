@@ -318,7 +318,8 @@ BOOL WINAPI EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
 UINT WINAPI GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
 
 // --- Dialogs and controls -------------------------------------------------------------------
-// Creates a modeless dialog from a DIALOG template (dialog units of 2 x 2 pixels). Sends
+// Creates a modeless dialog from a DIALOG template, its dialog units derived from the
+// template's font as Windows derives them, its client area at the template's position. Sends
 // WM_INITDIALOG with dwInitParam. Null when the template is missing or unreadable.
 HWND WINAPI CreateDialogParamA(HINSTANCE hInstance, LPCSTR lpTemplateName, HWND hWndParent,
                                DLGPROC lpDialogFunc, LPARAM dwInitParam);

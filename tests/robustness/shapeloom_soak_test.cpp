@@ -811,11 +811,12 @@ extern "C" BOOL WINAPI __wrap_GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilte
     return more;
 }
 
-// The colour dialog shows the stored value on its bar as each scroll event begins: once a
-// bar's range is set, that value lies within 1 to 256.
+// The colour dialog shows the stored value on its bar as it opens (without redrawing) and as
+// each scroll event begins (redrawn): once a bar's range is set, that value lies within 1 to
+// 256.
 extern "C" int WINAPI __wrap_SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw) {
     if (soak.host && !soak.failed) {
-        ++soak.scroll_events;
+        soak.scroll_events += bRedraw != FALSE;
         if (nPos < 1 || nPos > 256)
             fail("a scroll event began with the stored value " + std::to_string(nPos) + " on bar " +
                  std::to_string(GetDlgCtrlID(hWnd)));

@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 692, kHeight = 434;
 constexpr std::uint32_t kStartColour = 0x646464; // dcol at start-up, COLORREF
+// The colour dialog's client area in the main window's (docs/shapeloom-geometry.md).
+constexpr int kDlgX = 38, kDlgY = 45;
 
 using Image = Screenshot;
 
@@ -212,9 +214,9 @@ TEST(Polygons, PlayMorphsTheFirstOntoTheSecondAndAlternates) {
 }
 
 TEST(ColourDialog, RedRightArrowThenAShapeInTheNewColour) {
-    // The red bar's right arrow: the dialog's client area starts at (53, 82) in the main
-    // window, the bar at (64, 4) in it, 214 x 26 with 26-pixel arrows.
-    Playback run("key Alt+O\nkey C\n" + click(53 + 64 + 214 - 13, 82 + 4 + 13) +
+    // The red bar's right arrow: the dialog's client area starts at (38, 45) in the main
+    // window, the bar at (48, 3) in it, 161 x 20 with 17-pixel arrows.
+    Playback run("key Alt+O\nkey C\n" + click(kDlgX + 48 + 161 - 9, kDlgY + 3 + 10) +
                  "shot dialog.png\nkey Esc\n" + click(600, 20) +
                  "key F3\nmove 300 250\npress left\nmove 330 290\nrelease left\nshot circle.png\n");
     ASSERT_EQ(run.status(), 0) << run.output();
@@ -224,7 +226,7 @@ TEST(ColourDialog, RedRightArrowThenAShapeInTheNewColour) {
     ASSERT_EQ(dialog.width, kWidth);
     for (int y = 4; y <= 23; ++y)
         for (int x = 240; x <= 260; ++x)
-            ASSERT_EQ(dialog.at(53 + x, 82 + y), win::to_pixel(red102))
+            ASSERT_EQ(dialog.at(kDlgX + x, kDlgY + y), win::to_pixel(red102))
                 << "swatch pixel " << x << ", " << y;
     Expected want;
     want.colour(red102);
@@ -233,22 +235,130 @@ TEST(ColourDialog, RedRightArrowThenAShapeInTheNewColour) {
                   want); // Escape closed the dialog: its area is black again
 }
 
+// The dialog's bars in its client area: x 48, 161 x 20, a 17-pixel thumb travelling 110
+// pixels from x 17 of the bar over the range 1 to 256.
+constexpr int kBarX = 48, kRedY = 3, kGreenY = 42, kBlueY = 80;
+int thumb_for(int value) {
+    return 17 + ((value - 1) * 110 + 127) / 255;
+}
+// Where a shot shows a bar's thumb: its left edge is the one light (0xDFDFDF) column of the
+// trough's middle row. -1 when there is none.
+int thumb_left(const Image& shot, int bar_y) {
+    for (int x = 17; x < 161 - 17; ++x)
+        if (shot.at(kDlgX + kBarX + x, kDlgY + bar_y + 10) == 0xDFDFDFu)
+            return x;
+    return -1;
+}
+
+TEST(ColourDialog, TheSwatchShowsAsTheDialogOpensClearOfTheBars) {
+    Playback run("key Alt+O\nkey C\nshot dialog.png\n");
+    ASSERT_EQ(run.status(), 0) << run.output();
+    const Image shot = run.shot("dialog.png");
+    ASSERT_EQ(shot.width, kWidth);
+    // The swatch in the start colour, the dialog's face all around it up to the client
+    // area's right edge (270 pixels wide), and the frame beyond.
+    for (int y = 0; y < 108; ++y)
+        for (int x = kBarX + 161; x < 270; ++x) {
+            const bool swatch = x >= 240 && x <= 260 && y >= 4 && y <= 23;
+            ASSERT_EQ(shot.at(kDlgX + x, kDlgY + y), swatch ? 0x646464u : 0xC0C0C0u)
+                << "dialog pixel " << x << ", " << y;
+        }
+    EXPECT_NE(shot.at(kDlgX + 270 + 2, kDlgY + 10), 0xC0C0C0u) << "the frame's outer edge";
+}
+
+TEST(ColourDialog, FreshBarsShowTheStoredValuesAlsoWhenOpenedAgain) {
+    // Two page clicks right of the red thumb leave 122 (the thumb shows 121); Escape closes
+    // the dialog and the menu opens it again.
+    const std::string page = click(kDlgX + kBarX + 120, kDlgY + kRedY + 10);
+    Playback run("key Alt+O\nkey C\nshot fresh.png\n" + page + page +
+                 "shot paged.png\nkey Esc\nkey Alt+O\nkey C\nshot again.png\n");
+    ASSERT_EQ(run.status(), 0) << run.output();
+    const Image fresh = run.shot("fresh.png");
+    for (int y : {kRedY, kGreenY, kBlueY})
+        EXPECT_EQ(thumb_left(fresh, y), thumb_for(100)) << "bar at " << y;
+    EXPECT_EQ(thumb_left(run.shot("paged.png"), kRedY), thumb_for(121));
+    const Image again = run.shot("again.png");
+    EXPECT_EQ(thumb_left(again, kRedY), thumb_for(122));
+    EXPECT_EQ(thumb_left(again, kGreenY), thumb_for(100));
+}
+
+TEST(ColourDialog, AThumbDraggedFarFromItsBarReturnsAndKeepsItsValue) {
+    // The green thumb dragged 50 pixels right, then 170 below the bar's middle, 10 beyond the
+    // 8 bar thicknesses the pointer may stray: released there, the thumb is back where it
+    // began and the bar reports the position of that place, 101 for the 100 shown at x 60 of
+    // the bar (as Win32 reads it back from the pixels); end of scroll adds one. Dragged as far
+    // right again and released one pixel nearer, within reach, it keeps the far position.
+    const int tx = kDlgX + kBarX + thumb_for(100) + 8, ty = kDlgY + kGreenY + 10;
+    const auto drag = [&](int to_y) {
+        return "move " + std::to_string(tx) + " " + std::to_string(ty) + "\npress left\nmove " +
+               std::to_string(tx + 50) + " " + std::to_string(ty) + "\nmove " +
+               std::to_string(tx + 50) + " " + std::to_string(to_y) + "\nrelease left\n";
+    };
+    Playback run("key Alt+O\nkey C\n" + drag(ty + 170) + "shot far.png\n" + drag(ty + 169) +
+                 "shot near.png\n");
+    ASSERT_EQ(run.status(), 0) << run.output();
+    const Image far = run.shot("far.png");
+    EXPECT_EQ(thumb_left(far, kGreenY), thumb_for(101));
+    EXPECT_EQ(far.at(kDlgX + 250, kDlgY + 10), 0x636563u) << "green 102, channel 101";
+    // The thumb shows 101 at the same place: 50 pixels further along is position 217.
+    const Image near = run.shot("near.png");
+    const int moved = 1 + ((thumb_for(100) + 50 - 17) * 255 + 55) / 110;
+    ASSERT_EQ(moved, 217);
+    EXPECT_EQ(thumb_left(near, kGreenY), thumb_for(moved));
+    EXPECT_EQ(near.at(kDlgX + 250, kDlgY + 10), 0x630063u + (moved << 8))
+        << "green " << moved + 1 << ", channel " << moved;
+}
+
 TEST(ColourDialog, MovingItRepaintsTheUncoveredAreaWithTheBackgroundOnly) {
     // A circle under the dialog and a line beside it; the dialog dragged by its caption from
-    // (50, 60) to (350, 290): where it was, only black remains.
+    // (35, 23) to (335, 293): where it was, only black remains.
     Playback run(
-        "key F3\nmove 200 150\npress left\nmove 230 190\nrelease left\n"
+        "key F3\nmove 150 90\npress left\nmove 180 130\nrelease left\n"
         "key F2\nmove 400 50\npress left\nmove 600 100\nrelease left\n"
-        "key Alt+O\nkey C\nmove 100 70\npress left\nmove 250 180\nmove 400 300\nrelease left\n"
+        "key Alt+O\nkey C\nmove 100 30\npress left\nmove 250 180\nmove 400 300\nrelease left\n"
         "shot moved.png\n");
     ASSERT_EQ(run.status(), 0) << run.output();
     Expected want;
     want.colour(kStartColour);
     drawline(400, 50, 600, 100);
     const Image shot = run.shot("moved.png");
-    expect_screen(shot, want, {0, 0, kWidth, 290});
-    expect_screen(shot, want, {0, 290, 350, kHeight});
-    EXPECT_EQ(shot.at(353 + 30, 312 + 40), 0xC0C0C0u) << "the dialog's face at its new place";
+    expect_screen(shot, want, {0, 0, kWidth, 293});
+    expect_screen(shot, want, {0, 293, 335, kHeight});
+    EXPECT_EQ(shot.at(338 + 30, 315 + 40), 0xC0C0C0u) << "the dialog's face at its new place";
+}
+
+// Where the stand-in departs from Win32 on purpose (docs/shapeloom-geometry.md).
+TEST(Deliberate, AClickInTheMainWindowGivesItTheKeysWhileTheDialogStaysOpen) {
+    Playback run("key Alt+O\nkey C\n" + click(400, 300) +
+                 "key F2\nmove 350 250\npress left\nmove 450 350\nrelease left\nshot "
+                 "line.png\n");
+    ASSERT_EQ(run.status(), 0) << run.output();
+    Expected want;
+    want.colour(kStartColour);
+    drawline(350, 250, 450, 350);
+    expect_screen(run.shot("line.png"), want, {320, 160, kWidth, kHeight});
+}
+
+TEST(Deliberate, SecondPolygonWithTheDialogClosedLeavesTheMainWindowTheKeys) {
+    // SetActiveWindow(NULL) changes nothing: F3 still reaches the main window.
+    Playback run("key Alt+D\nkey 2\nkey F3\nmove 300 200\npress left\nmove 330 240\nrelease "
+                 "left\nshot circle.png\n");
+    ASSERT_EQ(run.status(), 0) << run.output();
+    Expected want;
+    want.colour(kStartColour);
+    drawcircle(300, 200, 50);
+    expect_screen(run.shot("circle.png"), want);
+}
+
+TEST(Deliberate, ASharedMnemonicStepsThroughItsItemsAndEnterChooses) {
+    // P first highlights Ellipse (Elli&pse), a second P Play (&Play); Enter chooses.
+    Playback run("key Alt+D\nkey P\nkey Enter\nmove 300 200\npress left\nmove 330 240\n"
+                 "release left\nshot ellipse.png\n");
+    ASSERT_EQ(run.status(), 0) << run.output();
+    Expected want;
+    want.colour(kStartColour);
+    drawellipse(300, 200, 30, 40);
+    expect_screen(run.shot("ellipse.png"), want);
 }
 
 TEST(Program, ExitThroughTheMenuEndsWithStatusZero) {

@@ -59,8 +59,10 @@ TEST(Resources, Dialog11) {
     EXPECT_EQ(d->point_size, 8);
     EXPECT_EQ(d->style, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION |
                             WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
+    // Wide enough that the swatch at client pixels 240 to 260 lies inside: 180 dialog units
+    // are 270 pixels with the dialog font's 6-pixel base unit.
     EXPECT_EQ(std::vector<short>({d->x, d->y, d->cx, d->cy}),
-              std::vector<short>({25, 30, 149, 72}));
+              std::vector<short>({25, 30, 180, 72}));
     struct Want {
         int id;
         const char* cls;

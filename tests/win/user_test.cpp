@@ -61,8 +61,14 @@ std::vector<Logged> only(const std::vector<Logged>& log, UINT msg) {
     return out;
 }
 
+// Dialog 11 as the stand-in lays it out from its template and font (6 x 12 base units): its
+// client area at (38, 45) in the main window's, 270 x 108; the window around it at (35, 23),
+// 276 x 133. Its bars in its client area: x 48, 161 x 20, with 17-pixel arrows and thumb.
+constexpr int kDlgX = 38, kDlgY = 45;
+constexpr int kBarX = 48, kBarW = 161, kBarH = 20, kRedY = 3, kGreenY = 42, kBlueY = 80;
+
 // The main window of shapeloom's class (black brush, menu 1) at (0, 0), 700 x 480, with the
-// colour dialog open: its client area at (53, 82) in the main window's.
+// colour dialog open.
 class Desktop : public testing::Test {
 protected:
     void SetUp() override {
@@ -145,23 +151,29 @@ TEST_F(Desktop, ClassicGeometry) {
     GetClientRect(main, &r);
     EXPECT_EQ(r.right, 692);
     EXPECT_EQ(r.bottom, 434);
+    // The template (25, 30), 180 x 72 dialog units, places the client area; the frame and
+    // caption lie around it.
     GetWindowRect(dialog, &r);
-    EXPECT_EQ(r.left, 50);
-    EXPECT_EQ(r.top, 60);
-    EXPECT_EQ(r.right - r.left, 298 + 6);
-    EXPECT_EQ(r.bottom - r.top, 144 + 22 + 3);
+    EXPECT_EQ(r.left, kDlgX - 3);
+    EXPECT_EQ(r.top, kDlgY - 3 - 19);
+    EXPECT_EQ(r.right - r.left, 270 + 6);
+    EXPECT_EQ(r.bottom - r.top, 108 + 22 + 3);
     GetClientRect(dialog, &r);
-    EXPECT_EQ(r.right, 298);
-    EXPECT_EQ(r.bottom, 144);
+    EXPECT_EQ(r.right, 270);
+    EXPECT_EQ(r.bottom, 108);
+    // Each of x, y, width and height converted and rounded on its own: (32, 28), 107 x 13
+    // dialog units give (48, 42), 161 x 20 (160.5 and 19.5 rounded up).
     const int ids[] = {106, 107, 108};
-    const int tops[] = {4, 56, 106};
+    const int tops[] = {kRedY, kGreenY, kBlueY};
     for (int i = 0; i < 3; ++i) {
         GetWindowRect(GetDlgItem(dialog, ids[i]), &r);
-        EXPECT_EQ(r.left, 64);
+        EXPECT_EQ(r.left, kBarX);
         EXPECT_EQ(r.top, tops[i]);
-        EXPECT_EQ(r.right - r.left, 214);
-        EXPECT_EQ(r.bottom - r.top, 26);
+        EXPECT_EQ(r.right - r.left, kBarW);
+        EXPECT_EQ(r.bottom - r.top, kBarH);
     }
+    // So the swatch's pixels (240, 4)-(260, 23) lie inside the client area, clear of the bars.
+    EXPECT_LE(r.right, 240);
     // What the screen shows: the menu bar above the client area.
     const host::Frame f = fake()->frame();
     EXPECT_EQ(f.width, 692);
@@ -206,12 +218,12 @@ TEST_F(Desktop, FocusFollowsTheUser) {
         << "a new dialog gives the keys to its first control that takes them";
     const Case cases[] = {
         {"main window client", 500, 300, &main_copy},
-        {"dialog client", 53 + 10, 82 + 130, &dialog},
+        {"dialog client", kDlgX + 200, kDlgY + 100, &dialog},
         {"main again", 10, 10, &main_copy},
-        {"a scroll bar", 53 + 150, 82 + 70, &green},
-        {"static text gives the keys to its dialog", 53 + 10, 82 + 15, &dialog},
+        {"a scroll bar", kDlgX + 150, kDlgY + kGreenY + 10, &green},
+        {"static text gives the keys to its dialog", kDlgX + 10, kDlgY + 12, &dialog},
         {"main", 600, 400, &main_copy},
-        {"dialog caption", 53 + 100, 70, &dialog},
+        {"dialog caption", kDlgX + 100, 30, &dialog},
     };
     for (const Case& c : cases) {
         click(c.x, c.y);
@@ -230,7 +242,7 @@ TEST_F(Desktop, FocusFollowsTheUser) {
 
 TEST_F(Desktop, ScrollBarNotificationsWithAutoRepeat) {
     const HWND red = GetDlgItem(dialog, 106);
-    const int ax = 53 + 64 + 214 - 13, ay = 82 + 4 + 13; // the red bar's right arrow
+    const int ax = kDlgX + kBarX + kBarW - 9, ay = kDlgY + kRedY + 10; // the red bar's right arrow
     mouse(host::Event::Type::MouseMove, ax, ay);
     mouse(host::Event::Type::MouseDown, ax, ay);
     pump();
@@ -285,30 +297,31 @@ TEST_F(Desktop, RepaintedAreasShowOnlyTheClassBackground) {
     // the area it covered with the background.
     SetPixel(ps.hdc, 100, 150, RGB(255, 0, 0));
     EXPECT_EQ(pixel(100, 150), 0xFF0000u);
-    EXPECT_EQ(pixel(53, 82), 0xC0C0C0u) << "the dialog's face";
+    EXPECT_EQ(pixel(kDlgX, kDlgY), 0xC0C0C0u) << "the dialog's face";
     DestroyWindow(dialog);
     dialog = nullptr;
     pump();
     EXPECT_EQ(pixel(100, 150), 0u);
-    EXPECT_EQ(pixel(53, 82), 0u);
+    EXPECT_EQ(pixel(kDlgX, kDlgY), 0u);
 }
 
 TEST_F(Desktop, CaptionDragMovesTheDialog) {
-    mouse(host::Event::Type::MouseMove, 100, 70);
-    mouse(host::Event::Type::MouseDown, 100, 70);
+    // Grabbed 65 pixels right of and 7 below the window's corner (35, 23).
+    mouse(host::Event::Type::MouseMove, 100, 30);
+    mouse(host::Event::Type::MouseDown, 100, 30);
     mouse(host::Event::Type::MouseMove, 150, 100);
     mouse(host::Event::Type::MouseUp, 150, 100);
     pump();
     RECT r;
     GetWindowRect(dialog, &r);
-    EXPECT_EQ(r.left, 100);
-    EXPECT_EQ(r.top, 90);
+    EXPECT_EQ(r.left, 85);
+    EXPECT_EQ(r.top, 93);
     const auto moves = only(dialog_log, WM_MOVE);
     ASSERT_FALSE(moves.empty());
-    EXPECT_EQ(LOWORD(moves.back().lp), 103);
-    EXPECT_EQ(HIWORD(moves.back().lp), 112);
-    EXPECT_EQ(pixel(52, 62), 0u) << "the uncovered area is background again";
-    EXPECT_EQ(pixel(103, 112), 0xC0C0C0u);
+    EXPECT_EQ(LOWORD(moves.back().lp), 88);
+    EXPECT_EQ(HIWORD(moves.back().lp), 115);
+    EXPECT_EQ(pixel(37, 25), 0u) << "the uncovered area is background again";
+    EXPECT_EQ(pixel(88 + 15, 115 + 30), 0xC0C0C0u);
 }
 
 // A host may report any position: at the ends of the int range the pointer reaches no window,
@@ -325,7 +338,7 @@ TEST_F(Desktop, PointerAtTheEndsOfTheIntRange) {
     EXPECT_TRUE(only(main_log, WM_MOUSEMOVE).empty()) << "off the screen: no window";
 
     // The red bar's thumb, at the trough's start on a fresh bar, dragged to both ends.
-    const int tx = 53 + 64 + 26 + 5, ty = 82 + 4 + 13;
+    const int tx = kDlgX + kBarX + 17 + 5, ty = kDlgY + kRedY + 10;
     mouse(Event::Type::MouseMove, tx, ty);
     mouse(Event::Type::MouseDown, tx, ty);
     pump();
@@ -379,7 +392,7 @@ TEST_F(Desktop, APointerOffTheScreenReachesNoWindow) {
 
 TEST_F(Desktop, CloseBoxCancelsTheDialog) {
     // The close box: 16 x 14 at the caption's right end, 2 pixels in.
-    click(50 + 304 - 3 - 2 - 8, 60 + 3 + 2 + 7);
+    click(kDlgX - 3 + 276 - 3 - 2 - 8, kDlgY - 22 + 3 + 2 + 7);
     ASSERT_EQ(only(dialog_log, WM_COMMAND).size(), 1u);
     EXPECT_EQ(only(dialog_log, WM_COMMAND)[0].wp, static_cast<WPARAM>(IDCANCEL));
     EXPECT_EQ(dialog, nullptr);
@@ -387,8 +400,8 @@ TEST_F(Desktop, CloseBoxCancelsTheDialog) {
     dialog = CreateDialogParamA(instance(), MAKEINTRESOURCEA(11), main, dialog_proc, 0);
     pump();
     dialog_log.clear();
-    mouse(host::Event::Type::MouseMove, 343, 72);
-    mouse(host::Event::Type::MouseDown, 343, 72);
+    mouse(host::Event::Type::MouseMove, 298, 35);
+    mouse(host::Event::Type::MouseDown, 298, 35);
     mouse(host::Event::Type::MouseMove, 300, 200);
     mouse(host::Event::Type::MouseUp, 300, 200);
     pump();
@@ -461,7 +474,7 @@ TEST_F(Desktop, ResetLeavesAFreshDesktop) {
     // Leave everything in use: Shift held, the red bar's arrow held (capture and auto-repeat),
     // a message posted, the dialog open.
     key(host::Key::LShift);
-    const int ax = 53 + 64 + 214 - 13, ay = 82 + 4 + 13;
+    const int ax = kDlgX + kBarX + kBarW - 9, ay = kDlgY + kRedY + 10;
     mouse(host::Event::Type::MouseMove, ax, ay);
     mouse(host::Event::Type::MouseDown, ax, ay);
     pump();
