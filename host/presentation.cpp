@@ -22,6 +22,30 @@ void mix_block(const std::uint8_t* __restrict a, const std::uint8_t* __restrict 
         out[i] = std::uint8_t(std::uint16_t(a[i] * v + b[i] * w + 128) >> 8);
 }
 
+// Each of the `n` pixels of `in` `k` times into `out`; the usual factors with a loop the
+// compiler can unroll.
+template <int K> void repeat_pixels(const std::uint32_t* in, int n, std::uint32_t* out) {
+    for (int x = 0; x < n; ++x)
+        for (int i = 0; i < K; ++i)
+            out[x * K + i] = in[x];
+}
+void repeat_pixels(const std::uint32_t* in, int n, int k, std::uint32_t* out) {
+    switch (k) {
+    case 1:
+        std::memcpy(out, in, std::size_t(n) * sizeof *out);
+        return;
+    case 2:
+        return repeat_pixels<2>(in, n, out);
+    case 3:
+        return repeat_pixels<3>(in, n, out);
+    case 4:
+        return repeat_pixels<4>(in, n, out);
+    default:
+        for (int x = 0; x < n; ++x)
+            std::fill_n(out + std::ptrdiff_t(x) * k, k, in[x]);
+    }
+}
+
 void mix_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n,
               int weight) {
     int x = 0;
@@ -117,9 +141,7 @@ void FrameScaler::take_rows(const std::uint32_t* frame, int first, int end) {
         const std::uint32_t* in = frame + std::ptrdiff_t(r) * frame_w_;
         std::uint32_t* out = rows_across_.data() + std::ptrdiff_t(r) * picture_w_;
         if (k > 0) { // each frame pixel k times
-            for (int x = 0; x < frame_w_; ++x)
-                for (int i = 0; i < k; ++i)
-                    out[x * k + i] = in[x];
+            repeat_pixels(in, frame_w_, k, out);
             continue;
         }
         for (int x = 0; x < picture_w_; ++x) {

@@ -79,11 +79,13 @@ public:
     }
 
     Point to_frame(int x, int y) const override {
-        int ww = 0, wh = 0;
+        int ww = 0, wh = 0, pw = 0, ph = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetWindowSizeInPixels(window_, &pw, &ph); // the surface's size
+        double sx = ww > 0 ? double(pw) / ww : 1, sy = wh > 0 ? double(ph) / wh : 1;
         int fw = have_frame_ ? shown_.width : size_.width,
             fh = have_frame_ ? shown_.height : size_.height;
-        return frame_point(picture(ww, wh), fw, fh, x + 0.5, y + 0.5);
+        return frame_point(picture(pw, ph), fw, fh, (x + 0.5) * sx, (y + 0.5) * sy);
     }
 
     void device_reset() override { redraw_ = true; }

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <new>
 #include <pthread.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/stack.h>
+#endif
 
 int calculus_err = 0;
 
@@ -21,6 +24,9 @@ static size_t stackbudget;    // bytes of stack the building may take below it
 
 // The lowest address of the calling thread's stack; 0 if it cannot be told.
 static const char* stacklimit() {
+#ifdef __EMSCRIPTEN__
+    return reinterpret_cast<const char*>(emscripten_stack_get_end()); // the stack of the module
+#else
     static thread_local const char* limit = nullptr;
     static thread_local bool known = false;
     if (!known) {
@@ -35,6 +41,7 @@ static const char* stacklimit() {
         }
     }
     return limit;
+#endif
 }
 
 // Whether a fragment may be built at the frame here; the first one sets the budget.
@@ -42,8 +49,8 @@ static bool stackallows(const char* here) {
     if (depth == 0) {
         const char* limit = stacklimit();
         stackbase = here;
-        // without a known limit, what a default thread stack of 8 MB leaves
-        stackbudget = limit && limit < here ? static_cast<size_t>(here - limit) / 2 : 4 << 20;
+        // without a known limit, 1 MB: some 3500 levels, and less than any usual stack has
+        stackbudget = limit && limit < here ? static_cast<size_t>(here - limit) / 2 : 1 << 20;
     }
     return stackbase >= here && static_cast<size_t>(stackbase - here) <= stackbudget;
 }

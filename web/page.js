@@ -69,7 +69,16 @@
 
   function fail(text) {
     ended = true;
-    tell(text, { hideScreen: !started });
+    tell(text, { hideScreen: !started, restart: true });
+  }
+
+  // Emscripten's words for an abort, as a reason a user can read.
+  function reason(what) {
+    var text = String(what).replace(/^RuntimeError: /, "");
+    if (/fetching of the wasm failed|failed to load wasm/.test(text))
+      return "the file could not be fetched";
+    text = text.replace(/^Aborted\((.*)\)(\. Build with .*)?$/, "$1");
+    return text;
   }
 
   function status(text) {
@@ -166,8 +175,8 @@
       },
       onAbort: function (what) {
         if (!started)
-          fail("Could not load " + program + " (bin/" + program + ".wasm): " + what);
-        else fail(program + " stopped with an error: " + what);
+          fail("Could not load " + program + " (bin/" + program + ".wasm): " + reason(what) + ".");
+        else fail(program + " stopped with an error: " + reason(what) + ".");
       },
     };
     var element = document.createElement("script");

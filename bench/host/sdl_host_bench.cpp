@@ -1,21 +1,28 @@
 // The SDL host on a display (scripts/bench starts Xvfb for it), with an EGA-sized screen in the
-// default window, CPU counted for the whole process (the GL driver's threads included):
+// default window (1280 x 960), CPU counted for the whole process (a GL driver's threads
+// included, where one is used):
 // - Wait: wait(now + 5 ms), as the game's idle pass does; `late_us` is how far past its
 //   deadline the wait returned on average.
 // - Poll: one poll with nothing pending.
 // - IdlePass: the PC stand-in's idle pass of the game: four polls and a 5 ms wait.
 // - DamagedFrame: a damaged screen rendered, uploaded and presented, once per display refresh;
 //   `show_us` is the wall time of showing it.
+// - DamagedRows: the same with 20 rows of the frame changed, as a moving sprite changes them.
+// - Scale/W/H: the CPU scaler alone, the whole frame into a W x H picture (no display).
+#include "host/presentation.h"
 #include "host/sdl_host.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr host::ScreenSize kEga{640, 350, 480.0 / 350.0};
+int g_rows_changed = 350; // how many rows of the frame each render changes
 
 host::Host& the_host() {
     static std::unique_ptr<host::Host> h = [] {
@@ -28,7 +35,10 @@ host::Host& the_host() {
             f.width = 640;
             f.height = 350;
             f.pixel_aspect = kEga.pixel_aspect;
-            f.pixels.assign(640 * 350, colour);
+            if (g_rows_changed >= 350 || f.pixels.size() != 640 * 350)
+                f.pixels.assign(640 * 350, colour);
+            else
+                std::fill_n(f.pixels.begin() + 100 * 640, g_rows_changed * 640, colour);
         });
         made->wait(made->now() + 200'000); // shown, settled
         return made;
@@ -95,6 +105,44 @@ BENCHMARK(DamagedFrame)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(5);
+
+void DamagedRows(benchmark::State& state) {
+    host::Host& h = the_host();
+    g_rows_changed = 20;
+    for (auto _ : state) {
+        while (h.poll()) {
+        }
+        h.damage();
+        host::Micros start = h.now();
+        h.wait(start);
+        h.wait(start + 16'667);
+    }
+    g_rows_changed = 350;
+}
+BENCHMARK(DamagedRows)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(5);
+
+void Scale(benchmark::State& state) {
+    int w = int(state.range(0)), h = int(state.range(1));
+    std::vector<std::uint32_t> frame(640 * 350), out(std::size_t(w) * std::size_t(h));
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = std::uint32_t(i * 2654435761u) >> 8;
+    host::FrameScaler scaler(640, 350, w, h);
+    for (auto _ : state) {
+        scaler.take_rows(frame.data(), 0, 350);
+        scaler.write(0, h, 0, w, out.data(), w);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(Scale)
+    ->Args({1280, 960})
+    ->Args({1400, 1050})
+    ->Args({1280, 700})
+    ->Args({640, 480})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

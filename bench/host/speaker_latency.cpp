@@ -6,11 +6,15 @@
 // when the one before it starts to sound, and the buffer must be made before it is to sound
 // (else the device runs dry: an underrun). The program sets a tone or silence at its clock's
 // now every 10 to 40 ms, under the same lock as the callback. Two runs: callbacks as the
-// scheduler wakes them, and every tenth made 2 ms late on purpose.
+// scheduler wakes them, and every tenth made 2 ms late on purpose. Then the same through SDL's
+// disk driver.
 #include "host/sdl_audio.h"
 #include "host/tone.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <time.h>
 
@@ -142,6 +146,114 @@ void report(const char* name, const Run& run) {
                 run.underruns, clicks);
 }
 
+// The host's own speaker path through SDL's disk driver, which writes each buffer to a file as
+// its callback returns, then sleeps for the buffer's length in whole milliseconds: how long after
+// its time stamp each change is written out of the device buffer. The writes are timed where SDL
+// calls fwrite (the file itself fills in stdio's blocks). The driver's clock is those sleeps, not
+// a sound card's, so the placement of changes is not judged here.
+struct Written {
+    Micros at;
+    long long bytes; // written to the disk driver's file so far
+};
+std::mutex g_written_lock;
+std::vector<Written>* g_written = nullptr;
+FILE* g_disk_file = nullptr; // the one stream that is not ours: SDL's
+Clock::time_point g_start;
+
+} // namespace
+
+// Stands in front of the C library's fwrite for SDL's calls.
+extern "C" std::size_t fwrite(const void* data, std::size_t size, std::size_t count, FILE* f) {
+    using Fwrite = std::size_t (*)(const void*, std::size_t, std::size_t, FILE*);
+    static auto real = reinterpret_cast<Fwrite>(dlsym(RTLD_NEXT, "fwrite"));
+    std::size_t n = real(data, size, count, f);
+    std::lock_guard<std::mutex> hold(g_written_lock);
+    if (g_written && f != stdout && f != stderr && (!g_disk_file || f == g_disk_file)) {
+        g_disk_file = f;
+        long long before = g_written->empty() ? 0 : g_written->back().bytes;
+        g_written->push_back({now(g_start), before + (long long)(n * size)});
+    }
+    return n;
+}
+
+namespace {
+
+void through_disk_driver(double seconds) {
+    char path[] = "/tmp/speaker_latency_XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) {
+        std::printf("through SDL's disk driver: no temporary file\n");
+        return;
+    }
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path, 1);
+    std::vector<Written> growth;
+    std::vector<Micros> stamps;
+    g_start = Clock::now();
+    {
+        std::lock_guard<std::mutex> hold(g_written_lock);
+        g_written = &growth;
+    }
+    {
+        host::SdlSubsystems sdl;
+        host::SdlAudio audio;
+        audio.prepare(sdl, g_start);
+        audio.tone(0, now(g_start), now(g_start)); // opens the device
+        std::srand(11);
+        Micros t = now(g_start) + 50'000, end = t + Micros(seconds * 1e6);
+        bool sounding = false;
+        while (t < end) {
+            sleep_until(g_start, t);
+            Micros stamp = now(g_start);
+            sounding = !sounding;
+            audio.tone(sounding ? 440 + 220 * (std::rand() % 4) : 0, stamp, stamp);
+            stamps.push_back(stamp);
+            t += 10'000 + std::rand() % 30'000;
+        }
+        sleep_until(g_start, t + 50'000);
+        audio.close();
+    }
+    {
+        std::lock_guard<std::mutex> hold(g_written_lock);
+        g_written = nullptr;
+    }
+    std::vector<std::int16_t> samples;
+    {
+        struct stat st {};
+        fstat(fd, &st);
+        samples.resize(std::size_t(st.st_size) / 2);
+        if (pread(fd, samples.data(), samples.size() * 2, 0) < 0)
+            samples.clear();
+    }
+    close(fd);
+    unlink(path);
+    std::vector<std::size_t> edges;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        if ((samples[i] != 0) != (samples[i - 1] != 0))
+            edges.push_back(i);
+    if (edges.size() != stamps.size() || growth.size() < 2) {
+        std::printf("through SDL's disk driver: %zu changes made, %zu heard\n", stamps.size(),
+                    edges.size());
+        return;
+    }
+    std::vector<double> latency;
+    std::size_t g = 0;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        long long need = (long long)(edges[i] + 1) * 2;
+        while (g < growth.size() && growth[g].bytes < need)
+            ++g;
+        if (g == growth.size())
+            break;
+        latency.push_back(double(growth[g].at - stamps[i]) / 1000.0);
+    }
+    std::sort(latency.begin(), latency.end());
+    double rate = double(growth.back().bytes - growth.front().bytes) / 2 /
+                  (double(growth.back().at - growth.front().at) / 1e6);
+    std::printf("through SDL's disk driver: %zu changes; time stamp to written out of the device "
+                "buffer: median %.2f ms, %.2f to %.2f ms (its clock ran at %.0f samples/s)\n",
+                latency.size(), latency[latency.size() / 2], latency.front(), latency.back(), rate);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -156,5 +268,6 @@ int main(int argc, char** argv) {
                 double(kBuffer) * 1000.0 / host::kSampleRate);
     report("callbacks as woken", play(seconds, false));
     report("every tenth callback 2 ms late", play(seconds, true));
+    through_disk_driver(seconds);
     return 0;
 }

@@ -19,7 +19,7 @@ const message = (page) =>
   page.evaluate(() => ({
     shown: !document.getElementById("message").hidden,
     text: document.getElementById("message-text").textContent,
-    screen: !document.getElementById("screen").hidden,
+    screen: getComputedStyle(document.getElementById("screen")).display !== "none",
   }));
 
 test("the page offers the three programs; an unknown name says so", async () => {
@@ -54,7 +54,7 @@ test("one line in place of the canvas: no WebAssembly, or a .wasm that does not 
   await other.waitForFunction(() => !document.getElementById("message").hidden, { timeout: 10000 });
   m = await message(other);
   assert.ok(!m.screen, "no blank canvas");
-  assert.match(m.text, /Could not load curvex \(bin\/curvex\.wasm\)/);
+  assert.equal(m.text, "Could not load curvex (bin/curvex.wasm): the file could not be fetched.");
   await other.close();
   await broken.close();
 });

@@ -61,6 +61,9 @@ test("shapeloom: a circle dragged, an ellipse by Enter, move, Enter, two triangl
   const shots = await play(page, script);
   for (const name of ["circle.png", "ellipse.png", "triangles.png", "played.png"])
     same(shots[name], expected[name], name);
+  // The window class's HAND cursor is the pointer over the canvas.
+  const cursor = await page.$eval("#screen", (c) => c.style.cursor);
+  assert.match(cursor, /^url\("data:image\/png;base64,[^"]+"\) \d+ \d+, default$/);
   assert.deepEqual(page.problems, []);
   await page.close();
 });

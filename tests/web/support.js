@@ -14,11 +14,13 @@ import {
 } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
-import { delimiter, extname, join, normalize, resolve } from "node:path";
+import { delimiter, dirname, extname, join, normalize, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { deflateSync, inflateSync } from "node:zlib";
 import puppeteer from "puppeteer-core";
 
-export const root = resolve(import.meta.dirname, "../..");
+// (Not import.meta.dirname: Debian's Node.js 18 has none.)
+export const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const webBuild = process.env.RETRO_WEB_BUILD || join(root, "build-web");
 export const nativeBin = process.env.RETRO_NATIVE_BIN || join(root, "build/bin");
 
