@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "host/host.h"
@@ -46,6 +47,13 @@ struct HeldInput {
          alt_r = false;
     bool alt_clean = false; // Alt went down with no other key since
     bool left = false, right = false;
+    // The key that repeats while it stays down (the last one pressed), and when it repeats
+    // next.
+    struct Repeat {
+        host::Key key;
+        host::Micros next;
+    };
+    std::optional<Repeat> repeat;
 };
 
 struct Desktop {

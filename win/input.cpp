@@ -70,7 +70,8 @@ MSG make(HWND h, UINT msg, WPARAM wp, LPARAM lp, const Event& e) {
     return MSG{h, msg, wp, lp, static_cast<DWORD>(e.time / 1000), {e.x, e.y}};
 }
 
-std::optional<MSG> key(const Event& e, Window& top) {
+// `count`: the repeat count of a key-down message.
+std::optional<MSG> key(const Event& e, Window& top, unsigned count = 1) {
     const bool down = e.type == Event::Type::KeyDown;
     switch (e.key) {
     case Key::LShift:
@@ -99,6 +100,13 @@ std::optional<MSG> key(const Event& e, Window& top) {
     // Alt+Enter), keeps the Alt release from opening the menu.
     if (down && !e.repeat)
         held_input().alt_clean = vk == VK_MENU;
+    // The key pressed last repeats, and none once it is released.
+    auto& repeat = held_input().repeat;
+    if (down && !e.repeat)
+        repeat = vk ? std::optional(HeldInput::Repeat{e.key, e.time + metrics::kKeyRepeatDelayUs})
+                    : std::nullopt;
+    else if (!down && repeat && repeat->key == e.key)
+        repeat.reset();
     if (vk == 0)
         return std::nullopt;
     if (menu_tracker().active()) {
@@ -115,8 +123,9 @@ std::optional<MSG> key(const Event& e, Window& top) {
     const bool alt = held_input().alt_l || held_input().alt_r;
     const bool sys = alt || vk == VK_MENU || vk == VK_F10;
     const UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    const auto lp = static_cast<LPARAM>(
-        1u | (alt ? 1u << 29 : 0u) | (e.repeat || !down ? 1u << 30 : 0u) | (!down ? 1u << 31 : 0u));
+    const auto lp =
+        static_cast<LPARAM>((down ? std::min(count, 0xFFFFu) : 1u) | (alt ? 1u << 29 : 0u) |
+                            (e.repeat || !down ? 1u << 30 : 0u) | (!down ? 1u << 31 : 0u));
     return make(target, msg, static_cast<WPARAM>(vk), lp, e);
 }
 
@@ -331,6 +340,9 @@ std::optional<MSG> translate(const host::Event& e) {
         return std::nullopt;
     switch (e.type) {
     case Event::Type::KeyDown:
+        if (e.repeat)
+            return std::nullopt;
+        return key(e, *top);
     case Event::Type::KeyUp:
         return key(e, *top);
     case Event::Type::MouseMove:
@@ -344,6 +356,26 @@ std::optional<MSG> translate(const host::Event& e) {
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::optional<MSG> due_repeat(host::Micros now) {
+    auto& repeat = held_input().repeat;
+    Window* top = screen_window();
+    if (!repeat || !top || now < repeat->next)
+        return std::nullopt;
+    const host::Micros due = (now - repeat->next) / metrics::kKeyRepeatPeriodUs + 1;
+    repeat->next += due * metrics::kKeyRepeatPeriodUs;
+    Event e;
+    e.type = Event::Type::KeyDown;
+    e.key = repeat->key;
+    e.repeat = true;
+    e.time = now;
+    return key(e, *top, static_cast<unsigned>(std::min<host::Micros>(due, 0xFFFF)));
+}
+
+host::Micros next_repeat() {
+    const auto& repeat = held_input().repeat;
+    return repeat ? repeat->next : host::kForever;
 }
 
 } // namespace win::input

@@ -29,5 +29,8 @@ inline constexpr int kItemTextLeft = 18, kItemGap = 16, kItemRight = 16;
 inline constexpr int kPopupBorder = 3;
 // Scroll bar auto-repeat: the first repeat after 200 ms, then every 50 ms.
 inline constexpr int kRepeatDelayMs = 200, kRepeatPeriodMs = 50;
+// Key repeat at the keyboard delay and speed Windows starts with (settings 1 and 31): the
+// first repeat 500 ms after the press, then 30 a second (microseconds).
+inline constexpr long long kKeyRepeatDelayUs = 500'000, kKeyRepeatPeriodUs = 1'000'000 / 30;
 
 } // namespace win::metrics

@@ -91,7 +91,7 @@ std::optional<MSG> due_timer() {
 }
 
 host::Micros next_deadline() {
-    host::Micros d = host::kForever;
+    host::Micros d = input::next_repeat();
     for (const Timer& tm : desktop().timers)
         d = std::min(d, tm.due);
     return d;
@@ -139,6 +139,14 @@ bool next_message(MSG& m, bool wait, bool remove) {
         }
         if (!d.posted.empty() || d.quit_pending)
             continue;
+        if (auto r = input::due_repeat(now())) {
+            m = *r;
+            if (!remove)
+                d.posted.push_front(m);
+            return true;
+        }
+        if (!d.posted.empty() || d.quit_pending)
+            continue; // the repeat chose a command of an open menu
         if (auto t = due_timer()) {
             m = *t;
             return true;

@@ -309,6 +309,17 @@ TEST(ColourDialog, AThumbDraggedFarFromItsBarReturnsAndKeepsItsValue) {
         << "green " << moved + 1 << ", channel " << moved;
 }
 
+TEST(ColourDialog, AHeldArrowKeyMovesTheFocusedBar) {
+    // The new dialog gives the keys to the green bar. Right held for a second: the press and
+    // 16 repeats (at 500 ms, then every 1/30 s) are 17 line requests, the release end of
+    // scroll: 100 + 17 + 1 = 118, channel 117.
+    Playback run("key Alt+O\nkey C\nhold Right\nwait 1000\nrelease Right\nshot held.png\n");
+    ASSERT_EQ(run.status(), 0) << run.output();
+    const Image shot = run.shot("held.png");
+    EXPECT_EQ(shot.at(kDlgX + 250, kDlgY + 10), 0x637563u);
+    EXPECT_EQ(thumb_left(shot, kGreenY), thumb_for(117));
+}
+
 TEST(ColourDialog, MovingItRepaintsTheUncoveredAreaWithTheBackgroundOnly) {
     // A circle under the dialog and a line beside it; the dialog dragged by its caption from
     // (35, 23) to (335, 293): where it was, only black remains.

@@ -279,6 +279,54 @@ TEST_F(Desktop, TheFocusedScrollBarTakesArrowKeys) {
     EXPECT_TRUE(only(main_log, WM_KEYDOWN).empty());
 }
 
+// A held key repeats as the keyboard does for Windows: after 500 ms, then 30 times a second,
+// each a WM_KEYDOWN marked as repeated, or one for all that came due while the program was
+// busy, with their count. The host's own repeats are not used, so that every host repeats
+// alike.
+TEST_F(Desktop, AHeldKeyRepeatsAtTheKeyboardRate) {
+    click(500, 300); // the keys to the main window
+    main_log.clear();
+    key(host::Key::Right);
+    pump();
+    fake()->queue({.type = host::Event::Type::KeyDown,
+                   .key = host::Key::Right,
+                   .repeat = true,
+                   .time = fake()->now()}); // the host's own repeat
+    pump();
+    later(499);
+    ASSERT_EQ(only(main_log, WM_KEYDOWN).size(), 1u);
+    EXPECT_EQ(only(main_log, WM_KEYDOWN)[0].lp & 0xFFFF, 1);
+    EXPECT_EQ(only(main_log, WM_KEYDOWN)[0].lp & (1 << 30), 0) << "first press";
+    later(1);
+    ASSERT_EQ(only(main_log, WM_KEYDOWN).size(), 2u);
+    EXPECT_EQ(only(main_log, WM_KEYDOWN)[1].lp & 0xFFFF, 1);
+    EXPECT_NE(only(main_log, WM_KEYDOWN)[1].lp & (1 << 30), 0) << "repeated";
+    // Busy for 200 ms: the repeats due at 533, 567, 600, 633, 667 and 700 ms come as one.
+    fake()->advance_to(fake()->now() + 200'000);
+    pump();
+    ASSERT_EQ(only(main_log, WM_KEYDOWN).size(), 3u);
+    EXPECT_EQ(only(main_log, WM_KEYDOWN)[2].lp & 0xFFFF, 6);
+    EXPECT_EQ(only(main_log, WM_KEYDOWN)[2].wp, static_cast<WPARAM>(VK_RIGHT));
+    key(host::Key::Right, false);
+    pump();
+    later(1000);
+    EXPECT_EQ(only(main_log, WM_KEYDOWN).size(), 3u) << "released: no more repeats";
+    EXPECT_EQ(only(main_log, WM_KEYUP).size(), 1u);
+
+    // The key pressed last repeats; the one held before it no longer does.
+    main_log.clear();
+    key(host::Key::A);
+    pump();
+    later(100);
+    key(host::Key::B);
+    pump();
+    later(500);
+    std::vector<WPARAM> keys;
+    for (const Logged& l : only(main_log, WM_KEYDOWN))
+        keys.push_back(l.wp);
+    EXPECT_EQ(keys, (std::vector<WPARAM>{'A', 'B', 'B'}));
+}
+
 TEST_F(Desktop, RepaintedAreasShowOnlyTheClassBackground) {
     // The program draws through the paint record it took once; an area the window system
     // invalidates comes back black, the rest stays.
