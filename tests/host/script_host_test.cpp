@@ -1,31 +1,18 @@
 #include "host/host.h"
 
 #include "describe.h"
+#include "heap.h"
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count of live heap bytes (its allocator replaces malloc's).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace host {
 namespace {
 
 using test::drain;
-
-std::size_t heap_in_use() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
 
 constexpr Micros ms(Micros n) {
     return n * 1000;

@@ -24,7 +24,6 @@
 // 40 s), and the release build the full million (about 35 s). SHAPELOOM_SOAK_SEED and
 // SHAPELOOM_SOAK_MESSAGES choose another run.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -37,6 +36,7 @@
 #include <vector>
 
 #include "draw/epolygon.h"
+#include "heap.h"
 #include "draw/raster.h"
 #include "draw/shapeloom.h"
 #include "host/manual_host.h"
@@ -46,8 +46,6 @@
 #include "windows.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count of live heap bytes (its allocator replaces malloc's).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 constexpr long kMessages = 100'000;
 #else
 constexpr long kMessages = 1'000'000;
@@ -603,15 +601,6 @@ private:
     std::array<Action, 24> recent_{};
     std::size_t recent_next_ = 0;
 };
-
-// Bytes the program holds on the heap now.
-std::size_t heap_in_use() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
 
 int live_dcs() {
     int n = 0;

@@ -14,11 +14,11 @@
 #include "game/keyctrl.h"
 #include "game/keysetup.h"
 #include "game/startup.h"
+#include "heap.h"
 #include "host/host.h"
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -34,8 +34,6 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count of live heap bytes (its allocator replaces malloc's).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 constexpr long kPasses = 4'000'000;
 #else
 constexpr long kPasses = 10'000'000;
@@ -103,15 +101,6 @@ std::string random_script(std::uint32_t seed, std::int64_t length_ms, const std:
             wait(gap < 18 ? ms(1, 250) : ms(500, 4000));
     }
     return s;
-}
-
-// Bytes the program holds on the heap now.
-std::size_t heap_in_use() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
 }
 
 // What is wrong with the game's state, or nothing.
