@@ -9,16 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "host/manual_host.h"
-#include "pc/machine.h"
+#include "tests/pc/fresh_pc.h"
 
 namespace {
 
-class Graphics : public testing::Test {
+class Graphics : public pc_test::FreshPc {
 protected:
     void SetUp() override {
-        host_ = &host::ManualHost::install(host::ManualHost::WhenIdle::Close);
-        pc::power_on();
+        FreshPc::SetUp();
         int driver = EGA, mode = EGAHI;
         initgraph(&driver, &mode, "");
         ASSERT_EQ(graphresult(), 0);
@@ -41,7 +39,6 @@ protected:
                 n += ega().get(page, x, y) == colour;
         return n;
     }
-    host::ManualHost* host_ = nullptr;
 };
 
 TEST_F(Graphics, InitgraphStartsBlankInColour15WithTheDefaultPaletteAndTheProgramsTitle) {
@@ -373,8 +370,7 @@ TEST_F(Graphics, PagesChooseWhereDrawingGoesAndWhatIsShown) {
 }
 
 TEST(GraphicsFailure, WithoutInitgraphTheFirstDriverCallEndsTheProgram) {
-    host::ManualHost::install(host::ManualHost::WhenIdle::Close);
-    pc::power_on();
+    pc_test::fresh_pc();
     int driver = EGA, mode = EGALO; // a mode the stand-in does not offer
     initgraph(&driver, &mode, "");
     EXPECT_EQ(graphresult(), -1);

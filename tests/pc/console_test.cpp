@@ -9,19 +9,14 @@
 #include <string>
 
 #include "pc/font/console_font.h"
-#include "host/manual_host.h"
-#include "pc/machine.h"
+#include "tests/pc/fresh_pc.h"
 
 namespace {
 
 using host::Key;
 
-class Console : public testing::Test {
+class Console : public pc_test::FreshPc {
 protected:
-    void SetUp() override {
-        host_ = &host::ManualHost::install(host::ManualHost::WhenIdle::Close);
-        pc::power_on();
-    }
     pc::Ega& ega() { return pc::machine().ega; }
     pc::Console& console() { return pc::machine().console; }
 
@@ -43,7 +38,6 @@ protected:
             n += t.hz == 900;
         return n;
     }
-    host::ManualHost* host_ = nullptr;
 };
 
 TEST_F(Console, ACharacterFillsItsWholeCell) {

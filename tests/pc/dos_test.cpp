@@ -8,21 +8,13 @@
 
 #include <vector>
 
-#include "host/manual_host.h"
-#include "pc/machine.h"
+#include "tests/pc/fresh_pc.h"
 
 namespace {
 
 using Tone = host::ManualHost::Tone;
 
-class Dos : public testing::Test {
-protected:
-    void SetUp() override {
-        host_ = &host::ManualHost::install(host::ManualHost::WhenIdle::Close);
-        pc::power_on();
-    }
-    host::ManualHost* host_ = nullptr;
-};
+using Dos = pc_test::FreshPc;
 
 TEST_F(Dos, DelayWaitsInTheHostUntilItsTimeHasPassed) {
     host_->advance_to(1'000);

@@ -10,8 +10,7 @@
 
 #include "pc/keyboard.h"
 #include "pc/keycodes.h"
-#include "host/manual_host.h"
-#include "pc/machine.h"
+#include "tests/pc/fresh_pc.h"
 
 namespace {
 
@@ -232,14 +231,7 @@ TEST_F(KeyboardFixture, AFullBufferBeepsAndDropsTheKey) {
 }
 
 // The services, over the fake host's clock.
-class Bios : public testing::Test {
-protected:
-    void SetUp() override {
-        host_ = &host::ManualHost::install(host::ManualHost::WhenIdle::Close);
-        pc::power_on();
-    }
-    host::ManualHost* host_ = nullptr;
-};
+using Bios = pc_test::FreshPc;
 
 TEST_F(Bios, ReadWaitsInTheHostForTheNextKeyAndItsRepeats) {
     bios_set_typematic(0, 0);
