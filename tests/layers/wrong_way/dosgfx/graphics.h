@@ -1,0 +1,2 @@
+// The BGI header of the DOS stand-in, which the Windows program may not include.
+#pragma once
