@@ -4,6 +4,7 @@
 #include "host/sdl_host.h"
 
 #include "describe.h"
+#include "private_xvfb.h"
 #include "scoped_env.h"
 
 #include <SDL.h>
@@ -36,52 +37,9 @@ namespace host {
 namespace {
 
 using test::drain;
+using test::PrivateXvfb;
 
 constexpr ScreenSize kEga{640, 350, 480.0 / 350.0};
-
-// An X server of the test's own, on the first free display.
-class PrivateXvfb {
-public:
-    PrivateXvfb() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3); // where it writes its display number
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const char* argv[] = {"Xvfb",       "-displayfd", "3",   "-screen", "0",
-                              "640x480x24", "-nolisten",  "tcp", nullptr};
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        char c;
-        while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number_ += c;
-        close(fds[0]);
-    }
-    ~PrivateXvfb() {
-        stop();
-        if (pid_ > 0)
-            waitpid(pid_, nullptr, 0);
-    }
-    PrivateXvfb(const PrivateXvfb&) = delete;
-    PrivateXvfb& operator=(const PrivateXvfb&) = delete;
-
-    bool running() const { return pid_ > 0 && !number_.empty(); }
-    std::string display() const { return ":" + number_; }
-
-    // Ends the server at once, as a crash or a logout would.
-    void stop() {
-        if (pid_ > 0)
-            kill(pid_, SIGKILL);
-    }
-
-private:
-    pid_t pid_ = 0;
-    std::string number_;
-};
 
 class X11HostTest : public testing::Test {
 protected:
