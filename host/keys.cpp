@@ -194,45 +194,4 @@ char32_t us_char_of(Key key, bool shift) {
     return 0;
 }
 
-std::optional<std::vector<char32_t>> decode_utf8(std::string_view text) {
-    std::vector<char32_t> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto b = static_cast<unsigned char>(text[i]);
-        int extra;
-        char32_t c, min;
-        if (b < 0x80) {
-            c = b;
-            extra = 0;
-            min = 0;
-        } else if ((b & 0xE0) == 0xC0) {
-            c = b & 0x1F;
-            extra = 1;
-            min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            c = b & 0x0F;
-            extra = 2;
-            min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            c = b & 0x07;
-            extra = 3;
-            min = 0x10000;
-        } else
-            return std::nullopt;
-        if (text.size() - i <= std::size_t(extra))
-            return std::nullopt; // truncated sequence
-        for (int k = 1; k <= extra; ++k) {
-            auto t = static_cast<unsigned char>(text[i + k]);
-            if ((t & 0xC0) != 0x80)
-                return std::nullopt;
-            c = (c << 6) | (t & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return std::nullopt;
-        out.push_back(c);
-        i += extra + 1;
-    }
-    return out;
-}
-
 } // namespace host

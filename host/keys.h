@@ -1,8 +1,9 @@
-// Keys and the characters they type: key names, the US layout the script host types with,
-// and UTF-8 decoding of typed text.
+// Keys and the characters they type: key names and the US layout the script host types with
+// (typed text is UTF-8: host/utf8.h).
 #pragma once
 
 #include "host/host.h"
+#include "host/utf8.h"
 
 #include <optional>
 #include <string_view>
@@ -29,9 +30,5 @@ std::optional<KeyStroke> us_key_for(char32_t c);
 // The character `key` types on a US keyboard (Shift held or not), 0 for keys that type none
 // (Enter, Tab, the function and cursor keys, the keypad as with Num Lock off).
 char32_t us_char_of(Key key, bool shift);
-
-// The code points of `text`, or nothing when it is not valid UTF-8 (overlong forms, surrogates
-// and values above U+10FFFF included).
-std::optional<std::vector<char32_t>> decode_utf8(std::string_view text);
 
 } // namespace host

@@ -11,26 +11,6 @@ namespace host {
 
 namespace {
 
-std::string utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xF0 | (c >> 18));
-        s += char(0x80 | ((c >> 12) & 0x3F));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
 // What `type` can type: no control characters (a tab it types without a character).
 bool typeable(char32_t c) {
     return c >= 0x20 && c != 0x7F && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF;
@@ -174,7 +154,7 @@ void ScriptRecorder::key_down(Key key, Micros time, std::optional<char32_t> type
         line("hold " + std::string(name));
         held_[key] = named;
     } else if (typed && typeable(*typed)) {
-        line("type " + utf8(*typed));
+        line("type " + encode_utf8(*typed));
         typed_.insert(key);
     } else if (nameable) {
         line("hold " + std::string(name));
@@ -208,7 +188,7 @@ void ScriptRecorder::text(char32_t c, Micros time) {
     flush_modifiers();
     wait_until(time);
     if (typeable(c))
-        line("type " + utf8(c));
+        line("type " + encode_utf8(c));
     else
         line("# a typed " + code_point(c) + " is left out: scripts cannot type it");
 }

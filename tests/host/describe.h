@@ -11,26 +11,6 @@
 
 namespace host::test {
 
-inline std::string utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xF0 | (c >> 18));
-        s += char(0x80 | ((c >> 12) & 0x3F));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
 inline std::string describe(const Event& e) {
     std::string s;
     auto button = [&] {
@@ -51,7 +31,7 @@ inline std::string describe(const Event& e) {
         break;
     case Event::Type::Text:
         s += "T:";
-        s += utf8(e.codepoint);
+        s += encode_utf8(e.codepoint);
         break;
     case Event::Type::MouseMove:
         s += "M:";
