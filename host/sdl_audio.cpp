@@ -73,17 +73,22 @@ void SdlAudio::close() {
 }
 
 void SdlAudio::tone(double hz, Micros at, Micros now) {
-    if (!tried_ && sdl_)
-        open();
+    at = std::max(at, now);
+    if (!tried_) { // no audio thread yet
+        wanted_ = sdl_ != nullptr;
+        speaker_.tone(hz, at);
+        return;
+    }
     if (!device_)
         return;
-    at = std::max(at, now);
     SDL_LockAudioDevice(device_);
     speaker_.tone(hz, at);
     SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::before_wait(Micros length) {
+    if (wanted_ && !tried_)
+        open();
     if (unused_ && length >= kAudioShutdown) {
         unused_ = false;
         sdl_->quit(SDL_INIT_AUDIO);

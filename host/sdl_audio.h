@@ -1,6 +1,6 @@
 // The SDL host's speaker on the sound device: the tone timeline synthesised on the audio thread
 // just behind the host clock, so tone changes land at their time stamps. The device is opened
-// at the first tone: a program that never sounds opens none and hears nothing about it.
+// after the first tone: a program that never sounds opens none and hears nothing about it.
 #pragma once
 
 #include "host/host.h"
@@ -33,12 +33,14 @@ public:
     void prepare(SdlSubsystems& sdl, std::chrono::steady_clock::time_point start);
     // Closes the device; nothing sounds after it.
     void close();
-    // From `at` on (at the earliest `now`, the host clock), the speaker plays `hz`. The first
-    // call opens the sound device; without one it says so in one line and stays silent.
+    // From `at` on (at the earliest `now`, the host clock), the speaker plays `hz`.
     void tone(double hz, Micros at, Micros now);
-    // Before the host blocks for `length`: SDL's audio subsystem keeps a thread that looks for
-    // sound devices, also when none could be opened; stopping it waits for that thread, so it
-    // is done during a wait long enough.
+    // Before the host blocks for `length`. After the first tone this opens the sound device
+    // (without one it says so in one line and stays silent): opening one can take tens of
+    // milliseconds, so it waits until the frame drawn with the tone is shown, and what sounds
+    // by then sounds from then on. SDL's audio subsystem keeps a thread that looks for sound
+    // devices, also when none could be opened; stopping it waits for that thread, so it is done
+    // during a wait long enough.
     void before_wait(Micros length);
 
 private:
@@ -47,7 +49,8 @@ private:
 
     SdlSubsystems* sdl_ = nullptr;
     std::chrono::steady_clock::time_point start_;
-    bool tried_ = false; // the device was opened, or could not be
+    bool wanted_ = false; // a tone came: the device is to be opened
+    bool tried_ = false;  // the device was opened, or could not be
     // Used by the audio thread; the device closes before it goes.
     LiveSpeaker speaker_;
     SDL_AudioDeviceID device_ = 0;

@@ -8,7 +8,8 @@
 
 namespace host {
 
-// Opens the window (titled `title`, sized for `size`), and the sound device at the first tone.
+// Opens the window (titled `title`, sized for `size`), and the sound device after the first
+// tone.
 // Without a window it says on standard error what is missing and returns null; without a sound
 // device it says so in one line and runs silent. When the X display goes away, it says so in one
 // line and sends Close; from then on it shows nothing, and a wait sleeps until its deadline.

@@ -111,7 +111,16 @@ private:
         surface->userdata = this;
         redraw_ = false;
         placed_ = p;
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        // Black where the picture leaves the surface uncovered (a fresh surface is not black).
+        int right = std::min(p.x + p.width, surface->w),
+            bottom = std::min(p.y + p.height, surface->h);
+        SDL_Rect borders[4] = {{0, 0, surface->w, p.y},
+                               {0, bottom, surface->w, surface->h - bottom},
+                               {0, p.y, p.x, bottom - p.y},
+                               {right, p.y, surface->w - right, bottom - p.y}};
+        if (!have_frame_)
+            borders[0] = {0, 0, surface->w, surface->h};
+        SDL_FillRects(surface, borders, have_frame_ ? 4 : 1, SDL_MapRGB(surface->format, 0, 0, 0));
         if (have_frame_) {
             scaler_ = FrameScaler(shown_.width, shown_.height, p.width, p.height);
             scaler_.take_rows(shown_.pixels.data(), 0, shown_.height);

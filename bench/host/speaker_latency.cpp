@@ -198,7 +198,8 @@ void through_disk_driver(double seconds) {
         host::SdlSubsystems sdl;
         host::SdlAudio audio;
         audio.prepare(sdl, g_start);
-        audio.tone(0, now(g_start), now(g_start)); // opens the device
+        audio.tone(0, now(g_start), now(g_start));
+        audio.before_wait(0); // opens the device, as the host's next wait would
         std::srand(11);
         Micros t = now(g_start) + 50'000, end = t + Micros(seconds * 1e6);
         bool sounding = false;

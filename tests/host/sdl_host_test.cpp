@@ -328,14 +328,17 @@ TEST_F(SdlHostTest, ShowsTheCursorImageItIsGiven) {
     EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor());
 }
 
-// The sound device is opened at the first tone; without one the host says so once and runs
-// silent, and a program that never sounds hears nothing about sound.
-TEST_F(SdlHostTest, OpensTheSoundDeviceAtTheFirstTone) {
+// The sound device is opened when the host first blocks after a tone (the frame is shown
+// first); without one the host says so once and runs silent, and a program that never sounds
+// hears nothing about sound.
+TEST_F(SdlHostTest, OpensTheSoundDeviceAfterTheFirstTone) {
     auto h = make_sdl_host("test", kEga);
     ASSERT_NE(h, nullptr);
     EXPECT_FALSE(h->wait(h->now() + 10'000));
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     h->tone(440, h->now());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_FALSE(h->wait(h->now() + 10'000));
     EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     EXPECT_EQ(SDL_GetAudioDeviceStatus(2), SDL_AUDIO_PLAYING); // the first opened is device 2
     h->tone(0, h->now() + 5'000);
@@ -353,6 +356,9 @@ TEST_F(SdlHostTest, RunsSilentWithoutASoundDevice) {
     h->tone(440, h->now());
     h->tone(0, h->now());
     h->tone(660, h->now());
+    EXPECT_FALSE(h->wait(h->now() + 10'000));
+    h->tone(0, h->now());
+    EXPECT_FALSE(h->wait(h->now() + 10'000));
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find(": no sound: "), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
