@@ -46,8 +46,16 @@ void repeat_pixels(const std::uint32_t* in, int n, int k, std::uint32_t* out) {
     }
 }
 
-void mix_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int n,
-              int weight) {
+// Where the C library picks a function's version by the processor (ifunc), the mix has one for
+// processors with 32-byte vectors, which run it in half the time.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+#define FOR_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define FOR_WIDE_VECTORS
+#endif
+
+FOR_WIDE_VECTORS void mix_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out,
+                               int n, int weight) {
     int x = 0;
     for (; x + kBlock <= n; x += kBlock)
         mix_block(reinterpret_cast<const std::uint8_t*>(a + x),
