@@ -105,8 +105,17 @@ void ScriptRecorder::take(const Event& e, const Rect& client) {
 
 void ScriptRecorder::host_key(Micros) {
     flush_key(std::nullopt);
-    if (!modifiers_.empty())
-        modifiers_with_host_ = true;
+    // Only an Alt pressed for the host's key is left out: played again alone it would open a
+    // Windows program's menu. A Ctrl or Shift the program saw held, and it is written as it was
+    // (skyrook fires while Ctrl is down, so the Ctrl of Ctrl+F5 fires a shot).
+    std::vector<Down> downs;
+    downs.swap(modifiers_);
+    for (const Down& d : downs)
+        if (left_of(d.key) == Key::LAlt)
+            modifiers_.push_back(d);
+        else
+            key_down(d.key, d.time, std::nullopt);
+    modifiers_with_host_ = !modifiers_.empty();
 }
 
 void ScriptRecorder::shot(const std::string& file, Micros time) {

@@ -9,10 +9,11 @@
 // keyboard (another layout, Caps Lock, the keypad with Num Lock on), is written as `type C`,
 // which replays it from its US key with no time held. Repeats of the window system are left
 // out, as the stand-ins repeat for themselves. Keys the host takes for itself (the Enter of
-// Alt+Enter, the F5 of Ctrl+F5) are not written, and neither are the Shift, Ctrl and Alt
-// presses that only went with them, so that the program played again does not see a modifier
-// pressed alone where the user's program saw it pressed with another key. Keys the script
-// language has no name for and the middle button are noted in a comment.
+// Alt+Enter, the F5 of Ctrl+F5) are not written, and neither is an Alt press that only went
+// with them, so that the program played again does not see Alt pressed alone (which opens a
+// Windows program's menu) where the user's program saw it pressed with another key. A Shift
+// or Ctrl held for them is written: the program saw it held (skyrook fires while Ctrl is down).
+// Keys the script language has no name for and the middle button are noted in a comment.
 #pragma once
 
 #include "host/host.h"

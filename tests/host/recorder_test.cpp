@@ -190,8 +190,10 @@ TEST(Recorder, ThePointerIsWrittenInClientCoordinates) {
 }
 
 // Alt+Enter and Ctrl+F5 are the host's: the program sees the modifier with a key it does not
-// know; the script leaves out both, so the modifier is not replayed as pressed alone.
-TEST(Recorder, ModifiersPressedOnlyForTheHostsKeysAreLeftOut) {
+// know. The script leaves out the key, and an Alt that went only with it, so that Alt is not
+// replayed as pressed alone; the Ctrl of Ctrl+F5 the program saw held (skyrook fires), and so
+// does the replay.
+TEST(Recorder, AnAltPressedOnlyForTheHostsKeysIsLeftOut) {
     Recorded r = record({
         ev(down(Key::LAlt, 100)),
         host_key(150),
@@ -213,11 +215,11 @@ TEST(Recorder, ModifiersPressedOnlyForTheHostsKeysAreLeftOut) {
         ev(down(Key::PageUp, 700)),
         ev(up(Key::PageUp, 710)),
     });
-    EXPECT_EQ(r.script, "wait 320\nshot shot.png\nwait 180\nhold Alt\nwait 20\nhold D\n"
-                        "wait 10\nrelease D\nwait 10\nrelease Alt\nwait 60\nhold Ctrl\nwait 10\n"
-                        "release Ctrl\nwait 90\n# PageUp is left out: scripts have no name for "
-                        "it\n");
-    EXPECT_EQ(played(r.script), "D:Alt D:D U:D U:Alt D:Ctrl U:Ctrl");
+    EXPECT_EQ(r.script, "wait 300\nhold Ctrl\nwait 20\nshot shot.png\nwait 80\nrelease Ctrl\n"
+                        "wait 100\nhold Alt\nwait 20\nhold D\nwait 10\nrelease D\nwait 10\n"
+                        "release Alt\nwait 60\nhold Ctrl\nwait 10\nrelease Ctrl\nwait 90\n"
+                        "# PageUp is left out: scripts have no name for it\n");
+    EXPECT_EQ(played(r.script), "D:Ctrl U:Ctrl D:Alt D:D U:D U:Alt D:Ctrl U:Ctrl");
 }
 
 TEST(Recorder, ALostReleaseIsWrittenBeforeTheNextPress) {

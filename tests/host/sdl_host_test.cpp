@@ -213,8 +213,8 @@ TEST_F(SdlHostTest, CtrlF5SavesTheScreenAndARecordingShootsItToo) {
             lines += line + ";";
         at = end + 1;
     }
-    // The Ctrl went only with the host's F5: played again, the program does not see it.
-    EXPECT_EQ(lines, "shot " + shots[0] + ";shot " + shots[1] + ";hold F5;");
+    // The program saw the Ctrl held with the host's F5 (skyrook fires), and so does the replay.
+    EXPECT_EQ(lines, "hold Ctrl;shot " + shots[0] + ";shot " + shots[1] + ";release Ctrl;hold F5;");
     std::filesystem::current_path(cwd);
     std::filesystem::remove_all(dir);
 }
