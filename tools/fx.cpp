@@ -176,9 +176,13 @@ static int tree(const std::string& formula) {
 static int evaluateline(const char* line, size_t length, long n) {
     const char* tab = static_cast<const char*>(memchr(line, '\t', length));
     float x;
-    if (memchr(line, 0, length) || !tab || !readx(tab + 1, x)) {
+    const char* why = memchr(line, 0, length) ? "a NUL byte in the line"
+                      : !tab                  ? "no tab between the formula and X"
+                      : !readx(tab + 1, x)    ? "X is not a finite decimal number"
+                                              : nullptr;
+    if (why) {
         puts("bad");
-        fprintf(stderr, "bad line %ld\n", n);
+        fprintf(stderr, "fx: line %ld: %s\n", n, why);
         return 0;
     }
     std::string formula(line, tab);

@@ -161,8 +161,13 @@ TEST(Fx, Lines) {
                          "x\0+1\t2\nx\t2\0junk\nx\tnan\nx\tinf\n\n0-x\t-1"; // no final line end
     Result run = fx({"--lines"}, std::string(input, sizeof input - 1));
     EXPECT_EQ(run.out, "9\nbad\nrejected\nerror\nbad\n3.14159274\nbad\nbad\nbad\nbad\nbad\n1\n");
-    EXPECT_EQ(run.err, "bad line 2\nbad line 5\nbad line 7\nbad line 8\nbad line 9\n"
-                       "bad line 10\nbad line 11\n");
+    EXPECT_EQ(run.err, "fx: line 2: no tab between the formula and X\n"
+                       "fx: line 5: X is not a finite decimal number\n"
+                       "fx: line 7: a NUL byte in the line\n"
+                       "fx: line 8: a NUL byte in the line\n"
+                       "fx: line 9: X is not a finite decimal number\n"
+                       "fx: line 10: X is not a finite decimal number\n"
+                       "fx: line 11: no tab between the formula and X\n");
     EXPECT_EQ(run.status, 0);
 
     run = fx({"--lines"}, std::string(4097, '(') + "\t1\nx\t1\n");
