@@ -4,13 +4,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
-
-extern char** environ;
 
 namespace host::test {
 
@@ -20,15 +18,22 @@ public:
         int fds[2];
         if (pipe(fds) != 0)
             return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3); // where it writes its display number
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const char* argv[] = {"Xvfb", "-displayfd", "3",   "-screen", "0",
                               screen, "-nolisten",  "tcp", nullptr};
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+        pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            // The server ends with the test however the test ends (a crash, a time limit).
+            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+                _exit(127);
+            dup2(fds[1], 3); // where it writes its display number
+            int null = ::open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            execvp("Xvfb", const_cast<char**>(argv));
+            _exit(127);
+        }
+        if (pid_ < 0)
             pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         char c;
         while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n')

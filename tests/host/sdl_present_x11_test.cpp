@@ -29,7 +29,12 @@ struct Shown {
     std::vector<std::uint32_t> pixels;
 };
 
-// What the host's window shows, read by another client as a screenshot tool would.
+int ignore_x_error(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// What the host's window shows, read by another client as a screenshot tool would; nothing
+// when the window cannot be read (Xlib's own handler would end the process).
 Shown window_pixels(const std::string& display) {
     Shown shown;
     SDL_SysWMinfo info;
@@ -39,6 +44,7 @@ Shown window_pixels(const std::string& display) {
     Display* other = XOpenDisplay(display.c_str());
     if (!other)
         return shown;
+    auto previous = XSetErrorHandler(&ignore_x_error);
     Window root;
     int x, y;
     unsigned w = 0, h = 0, border, depth;
@@ -51,6 +57,8 @@ Shown window_pixels(const std::string& display) {
                 shown.pixels.push_back(std::uint32_t(XGetPixel(image, col, row)) & 0xFFFFFF);
         XDestroyImage(image);
     }
+    XSync(other, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(other);
     return shown;
 }
