@@ -105,10 +105,28 @@
     screen.focus();
   }
 
-  function setMuted(muted) {
+  // The mute button's state lasts for the tab, through "Start again" (which reloads the page).
+  function savedMuted() {
+    try {
+      return sessionStorage.getItem("muted") === "1";
+    } catch (e) {
+      return false; // storage refused: every start has sound
+    }
+  }
+
+  function showMuted(muted) {
     var button = $("mute");
     button.setAttribute("aria-pressed", muted ? "true" : "false");
     button.textContent = muted ? "Sound: off" : "Sound: on";
+  }
+
+  function setMuted(muted) {
+    showMuted(muted);
+    try {
+      sessionStorage.setItem("muted", muted ? "1" : "0");
+    } catch (e) {
+      // storage refused: the choice holds until the page is left
+    }
     var host = window.Module && Module.retroHost;
     if (host) {
       host.setMuted(muted);
@@ -126,6 +144,7 @@
     });
     $("keys").appendChild($("keys-" + program).content.cloneNode(true));
     frame.aspect = program === "shapeloom" ? 1 : 1.3714;
+    showMuted(savedMuted());
     fit();
     window.addEventListener("resize", fit);
     document.addEventListener("fullscreenchange", fit);
@@ -165,6 +184,7 @@
       },
       onRuntimeInitialized: function () {
         started = true;
+        if (savedMuted()) Module.retroHost.setMuted(true);
         screen.focus();
       },
       onExit: function (code) {

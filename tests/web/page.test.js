@@ -66,9 +66,15 @@ test("a program that ends says so and starts again", async () => {
   await page.waitForFunction(() => !document.getElementById("message").hidden);
   assert.equal((await message(page)).text, "curvex has ended.");
   assert.deepEqual(page.problems, []);
+  await page.click("#mute"); // muted before the restart: muted after it
   await Promise.all([page.waitForNavigation(), page.click("#restart")]);
   await page.waitForFunction(() => window.Module?.retroHost?.frames > 0, { timeout: 20000 });
   assert.equal((await message(page)).shown, false);
+  const sound = await page.evaluate(() => ({
+    label: document.getElementById("mute").textContent,
+    muted: Module.retroHost.muted,
+  }));
+  assert.deepEqual(sound, { label: "Sound: off", muted: true });
   await page.close();
 
   const game = await openProgram(browser, server, "skyrook");
