@@ -46,13 +46,32 @@ void repeat_pixels(const std::uint32_t* in, int n, int k, std::uint32_t* out) {
     }
 }
 
-// Where the C library picks a function's version by the processor (ifunc), the mix has one for
-// processors with 32-byte vectors, which run it in half the time.
+// mix_pixels over kBlock pixels, each with a weight of its own (given per byte).
+void mix_block_weighted(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+                        const std::uint16_t* __restrict weights, std::uint8_t* __restrict out) {
+    for (int i = 0; i < kBlock * 4; ++i)
+        out[i] =
+            std::uint8_t(std::uint16_t(a[i] * (256 - weights[i]) + b[i] * weights[i] + 128) >> 8);
+}
+
+// Where the C library picks a function's version by the processor (ifunc), the mixes have one for
+// processors with 32-byte vectors, which run them in half the time.
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
 #define FOR_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define FOR_WIDE_VECTORS
 #endif
+
+FOR_WIDE_VECTORS void mix_rows_weighted(const std::uint32_t* a, const std::uint32_t* b,
+                                        const std::uint16_t* weights, std::uint32_t* out, int n) {
+    int x = 0;
+    for (; x + kBlock <= n; x += kBlock)
+        mix_block_weighted(reinterpret_cast<const std::uint8_t*>(a + x),
+                           reinterpret_cast<const std::uint8_t*>(b + x), weights + 4 * x,
+                           reinterpret_cast<std::uint8_t*>(out + x));
+    for (; x < n; ++x)
+        out[x] = mix_pixels(a[x], b[x], weights[4 * x]);
+}
 
 FOR_WIDE_VECTORS void mix_rows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out,
                                int n, int weight) {
@@ -139,7 +158,12 @@ FrameScaler::FrameScaler(int frame_w, int frame_h, int picture_w, int picture_h)
     : frame_w_(std::max(0, frame_w)), frame_h_(std::max(0, frame_h)),
       picture_w_(std::max(0, picture_w)), across_(scale_taps(frame_w, picture_w)),
       down_(scale_taps(frame_h, picture_h)),
-      rows_across_(std::size_t(picture_w_) * std::size_t(frame_h_)) {}
+      rows_across_(std::size_t(picture_w_) * std::size_t(frame_h_)), left_(std::size_t(picture_w_)),
+      right_(std::size_t(picture_w_)) {
+    across_weights_.reserve(4 * std::size_t(picture_w_));
+    for (const ScaleTap& t : across_)
+        across_weights_.insert(across_weights_.end(), 4, std::uint16_t(t.weight));
+}
 
 void FrameScaler::take_rows(const std::uint32_t* frame, int first, int end) {
     first = std::max(first, 0);
@@ -152,10 +176,13 @@ void FrameScaler::take_rows(const std::uint32_t* frame, int first, int end) {
             repeat_pixels(in, frame_w_, k, out);
             continue;
         }
+        // The two frame pixels of each picture pixel side by side, then mixed in blocks.
         for (int x = 0; x < picture_w_; ++x) {
             const ScaleTap& t = across_[std::size_t(x)];
-            out[x] = mix_pixels(in[t.first], in[t.second], t.weight);
+            left_[std::size_t(x)] = in[t.first];
+            right_[std::size_t(x)] = in[t.second];
         }
+        mix_rows_weighted(left_.data(), right_.data(), across_weights_.data(), out, picture_w_);
     }
 }
 

@@ -73,7 +73,9 @@ public:
 private:
     int frame_w_ = 0, frame_h_ = 0, picture_w_ = 0;
     std::vector<ScaleTap> across_, down_;
-    std::vector<std::uint32_t> rows_across_; // frame_h rows of picture_w pixels
+    std::vector<std::uint32_t> rows_across_;    // frame_h rows of picture_w pixels
+    std::vector<std::uint16_t> across_weights_; // the weights of across_, once per byte
+    std::vector<std::uint32_t> left_, right_;   // one row's frame pixels, as across_ pairs them
 };
 
 // A cursor image in the terms of SDL_CreateCursor: per pixel (data, mask) bits (1,1) black,
