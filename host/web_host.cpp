@@ -11,6 +11,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,8 +51,9 @@ constexpr std::size_t kToneHistory = 64;
 EM_JS(int, web_open, (double start_ms, int width, int height, double aspect),
       { return RetroHost.open(start_ms, width, height, aspect); });
 EM_JS(int, web_take_event, (host::RawEvent * out), { return RetroHost.takeEvent(out); });
-// Resolves when an input event is queued or `timeout_ms` has passed (negative: no timeout).
-EM_ASYNC_JS(void, web_block, (double timeout_ms), { await RetroHost.block(timeout_ms); });
+// Resolves when an input event is queued or performance.now() reaches `until_ms` (negative: no
+// deadline).
+EM_ASYNC_JS(void, web_block, (double until_ms), { await RetroHost.block(until_ms); });
 EM_JS(void, web_present,
       (const std::uint8_t* rgba, int width, int height, double aspect, int cx, int cy, int cw,
        int ch),
@@ -127,7 +129,7 @@ public:
             if (presentation_pending())
                 until = std::min(until, next_present_);
             if (until > t)
-                web_block(until == kForever ? -1.0 : double(until - t) / 1000.0);
+                web_block(until == kForever ? -1.0 : start_ms_ + double(until) / 1000.0);
         }
     }
 
@@ -176,7 +178,8 @@ private:
     Micros next_present_ = 0;
     ToneTimeline timeline_;
 
-    Micros to_host(double ms) const { return Micros((ms - start_ms_) * 1000.0); }
+    // Rounded, so that the page's time for a host time (as a deadline) reads back as that time.
+    Micros to_host(double ms) const { return std::llround((ms - start_ms_) * 1000.0); }
 
     bool presentation_pending() const { return damaged_ && render_; }
 

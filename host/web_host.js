@@ -14,6 +14,14 @@ var RetroHost = {
   MOUSE_DOWN: 5,
   MOUSE_UP: 6,
 
+  // A wait's last stretch, in ms, is spent yielding to the browser through a message port
+  // (which comes back at once) rather than on a timer, which fires a fraction of a ms late.
+  FINAL_SLICE: 0.3,
+  // Timers are set to fire this much before what is left, in ms, at most: it bounds the yields.
+  MAX_LATENESS: 0.5,
+  // Browsers make a timer set from deep in a chain of timer callbacks wait at least this long.
+  NESTED_MIN: 4,
+
   // Amplitude of the square wave: the same share of full scale as the desktop's.
   AMPLITUDE: 6000 / 32768,
   // The sound runs this far behind the host clock, so every change is known before it sounds.
@@ -26,7 +34,18 @@ var RetroHost = {
   startMs: 0,
   queue: [],
   wake: null,
+  // The wait in progress: its number (a later wait or an input event ends its steps), its
+  // deadline on performance.now() and the timer it set (when, for how long) until that fires.
+  waitId: 0,
+  until: -1,
+  timerSetAt: 0,
+  timerAsked: -1,
   timer: null,
+  // How late timers fire, in ms: their 95th percentile so far, learnt as the page runs.
+  lateness: 0.2,
+  port: null,
+  // The word Atomics.waitAsync sleeps on: only a cross-origin isolated page has one.
+  cell: null,
   held: new Set(),
   swallowEnter: false,
   frames: 0,
@@ -67,13 +86,7 @@ var RetroHost = {
   push: function (event) {
     event.time = performance.now();
     this.queue.push(event);
-    if (this.wake) {
-      var wake = this.wake;
-      this.wake = null;
-      this.waitingForInput = false;
-      clearTimeout(this.timer);
-      wake();
-    }
+    if (this.wake) this.endWait();
   },
 
   takeEvent: function (out) {
@@ -90,18 +103,97 @@ var RetroHost = {
     return 1;
   },
 
-  block: function (timeoutMs) {
+  // Resolves when an input event is queued or performance.now() reaches `untilMs` (negative:
+  // no deadline, and nothing runs until an event). A deadline is kept to the clock's step
+  // without spinning through the wait: a timer set to fire early by the lateness timers have
+  // shown, then yields for what is left. In a cross-origin isolated page the timer takes
+  // fractions of a ms (Atomics.waitAsync); elsewhere setTimeout takes whole ms, and where no
+  // whole number ends near the deadline the wait ends a little late rather than spin.
+  block: function (untilMs) {
     var self = this;
     if (this.queue.length) return Promise.resolve();
     return new Promise(function (resolve) {
       self.wake = resolve;
-      self.waitingForInput = timeoutMs < 0;
-      if (timeoutMs >= 0)
-        self.timer = setTimeout(function () {
-          self.wake = null;
-          resolve();
-        }, Math.ceil(timeoutMs));
+      self.waitingForInput = untilMs < 0;
+      self.until = untilMs;
+      var id = ++self.waitId;
+      if (untilMs < 0) return;
+      self.makeTimers();
+      self.approach(id);
     });
+  },
+
+  // The message port a wait yields through and, in a cross-origin isolated page, the word
+  // Atomics.waitAsync sleeps on.
+  makeTimers: function () {
+    if (this.port) return;
+    var self = this,
+      channel = new MessageChannel();
+    channel.port1.onmessage = function (e) {
+      self.approach(e.data);
+    };
+    this.port = channel.port2;
+    if (globalThis.crossOriginIsolated && typeof Atomics.waitAsync === "function")
+      this.cell = new Int32Array(new SharedArrayBuffer(4));
+  },
+
+  endWait: function () {
+    var wake = this.wake;
+    this.wake = null;
+    this.waitingForInput = false;
+    this.waitId++; // the steps still under way see it and stop
+    this.timerAsked = -1;
+    clearTimeout(this.timer);
+    if (this.cell) Atomics.notify(this.cell, 0);
+    wake();
+  },
+
+  // One step of wait `id` towards its deadline.
+  approach: function (id) {
+    if (id !== this.waitId || !this.wake) return; // it has ended
+    var now = performance.now();
+    if (this.timerAsked >= 0) {
+      this.learnLateness(now - this.timerSetAt - this.timerAsked);
+      this.timerAsked = -1;
+    }
+    var left = this.until - now;
+    if (left <= 0) return this.endWait();
+    var self = this,
+      fired = function () {
+        self.approach(id);
+      },
+      early = left - this.lateness; // the delay that fires just before the deadline
+    if (this.cell && early > 0 && left > this.FINAL_SLICE) {
+      this.timerSetAt = now;
+      this.timerAsked = early;
+      var sleep = Atomics.waitAsync(this.cell, 0, 0, early);
+      if (sleep.async) sleep.value.then(fired);
+      else this.port.postMessage(id);
+      return;
+    }
+    // Browsers make a short timer set from deep in a chain of timer callbacks wait 4 ms, so only
+    // longer ones are set to fire early, and only they teach the lateness.
+    var ms = Math.floor(early);
+    if (!this.cell && ms >= this.NESTED_MIN && left - ms - this.lateness <= this.FINAL_SLICE) {
+      this.timerSetAt = now;
+      this.timerAsked = ms;
+      this.timer = setTimeout(fired, ms);
+      return;
+    }
+    if (this.cell || left <= this.FINAL_SLICE + this.lateness) return this.port.postMessage(id);
+    // (Less a microsecond: a deadline a whole number of ms away reads as a hair more.)
+    ms = Math.ceil(left - 1e-3);
+    this.timerSetAt = now;
+    this.timerAsked = ms >= this.NESTED_MIN ? ms : -1;
+    this.timer = setTimeout(fired, ms);
+  },
+
+  // Moves the lateness towards the 95th percentile of what timers showed: up by 19 steps for a
+  // timer later than it, down by one for one earlier.
+  learnLateness: function (late) {
+    var step = 0.002;
+    this.lateness += late > this.lateness ? 19 * step : -step;
+    this.lateness = Math.min(this.MAX_LATENESS, Math.max(0, this.lateness));
   },
 
   present: function (rgba, width, height, aspect, cx, cy, cw, ch) {

@@ -11,6 +11,7 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 const server = await serve();
+const plainServer = await serve(undefined, undefined, { isolated: false });
 const browser = await launch();
 
 for (const program of PROGRAMS) {
@@ -59,17 +60,21 @@ async function cpu(page, seconds) {
 }
 
 // skyrook's pace: its idle blips come every 50 passes (the counter's reset makes some gaps
-// shorter); the k-th blip's time against the script host's, where a pass is exactly 5 ms.
+// shorter); the k-th blip's time against the script host's, where a pass is exactly 5 ms. Served
+// as scripts/web serves it (cross-origin isolated: timers take fractions of a millisecond) and
+// without isolation (whole milliseconds).
 {
   const seconds = 10;
   const blips = toneSegments(scriptSound("skyrook", `wait ${seconds * 1000 + 500}\nsound s.wav\nkey Esc\n`, "s.wav"));
-  const page = await openProgram(browser, server, "skyrook");
-  const share = await cpu(page, seconds);
-  const tones = (await page.evaluate(() => Module.retroHost.toneLog)).filter((c) => c.hz > 0);
-  const k = Math.min(tones.length, blips.length) - 1;
-  const pace = (200 * (blips[k].at - blips[0].at)) / (tones[k].at - tones[0].at);
-  console.log(`skyrook: ${pace.toFixed(1)} passes per second (200 on the script host), ${share.toFixed(1)} % of a core (${seconds} s with no key)`);
-  await page.close();
+  for (const [how, from] of [["cross-origin isolated", server], ["not isolated", plainServer]]) {
+    const page = await openProgram(browser, from, "skyrook");
+    const share = await cpu(page, seconds);
+    const tones = (await page.evaluate(() => Module.retroHost.toneLog)).filter((c) => c.hz > 0);
+    const k = Math.min(tones.length, blips.length) - 1;
+    const pace = (200 * (blips[k].at - blips[0].at)) / (tones[k].at - tones[0].at);
+    console.log(`skyrook (${how}): ${pace.toFixed(1)} passes per second (200 on the script host), ${share.toFixed(1)} % of a core (${seconds} s with no key)`);
+    await page.close();
+  }
 }
 
 // A key press to the frame that shows its character on the canvas: from the keydown event's
@@ -98,3 +103,4 @@ async function cpu(page, seconds) {
 
 await browser.close();
 await server.close();
+await plainServer.close();

@@ -32,8 +32,16 @@ const types = {
   ".png": "image/png",
 };
 
-// Serves `dir` on a free loopback port. `refuse(path)` true answers 404 (a missing file).
-export async function serve(dir = webBuild, refuse = () => false) {
+// What scripts/web sends with every file: a cross-origin isolated page has timers finer than
+// a millisecond, which keep skyrook's pace.
+export const isolation = {
+  "Cross-Origin-Opener-Policy": "same-origin",
+  "Cross-Origin-Embedder-Policy": "require-corp",
+};
+
+// Serves `dir` on a free loopback port, as scripts/web does unless `isolated` is false.
+// `refuse(path)` true answers 404 (a missing file).
+export async function serve(dir = webBuild, refuse = () => false, { isolated = true } = {}) {
   const server = createServer((req, res) => {
     const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname));
     const file = join(dir, path);
@@ -41,7 +49,10 @@ export async function serve(dir = webBuild, refuse = () => false) {
       res.writeHead(404).end("not found");
       return;
     }
-    res.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream" });
+    res.writeHead(200, {
+      "Content-Type": types[extname(file)] || "application/octet-stream",
+      ...(isolated ? isolation : {}),
+    });
     createReadStream(file).pipe(res);
   });
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
