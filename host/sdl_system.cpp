@@ -6,6 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: SDL keeps what D-Bus gave it when it opened a real display, to the end of the
+// process; that is not ours to free, and without this every run in a window would end in a leak
+// report and status 1.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+#endif
+
 namespace host {
 
 bool SdlSubsystems::init(Uint32 flags) {

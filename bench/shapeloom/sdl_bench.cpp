@@ -26,13 +26,36 @@ int presents = 0;
 
 } // namespace
 
-// The host's presents pass through here (this definition comes before SDL's own) and on.
-extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
-    static const auto real =
-        reinterpret_cast<void (*)(SDL_Renderer*)>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
-    real(renderer);
+// The host's presents pass through here (these definitions come before SDL's own) and on: the
+// renderer's where the host draws with one, the window surface's where it scales on the CPU.
+template <typename F> F next_definition(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+static void presented() {
     last_present = clock_type::now();
     ++presents;
+}
+
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
+    static const auto real = next_definition<void (*)(SDL_Renderer*)>("SDL_RenderPresent");
+    real(renderer);
+    presented();
+}
+
+extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
+    static const auto real = next_definition<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
+    const int result = real(window);
+    presented();
+    return result;
+}
+
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int n) {
+    static const auto real =
+        next_definition<int (*)(SDL_Window*, const SDL_Rect*, int)>("SDL_UpdateWindowSurfaceRects");
+    const int result = real(window, rects, n);
+    presented();
+    return result;
 }
 
 namespace {

@@ -22,11 +22,8 @@
 #include <iterator>
 #include <vector>
 
-// SDL keeps what D-Bus gave it when it opened a real display, to the end of the process. The
-// suppressions need whole stacks, which the fast unwinder does not get through system libraries.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
-}
+// The host's leak suppressions (host/sdl_system.cpp) need whole stacks, which the fast unwinder
+// does not get through system libraries.
 extern "C" const char* __asan_default_options() {
     return "fast_unwind_on_malloc=0";
 }

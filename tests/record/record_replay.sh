@@ -31,10 +31,7 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER RETRO_PLAYBACK
 start() {
     local dir=$work/$1/live
     mkdir -p "$dir" "$work/$1/replay"
-    # In the sanitizer build leaks go unchecked in the window, as in the SDL host's own tests:
-    # SDL keeps what D-Bus gave it on a real display to the end of the process.
-    (cd "$dir" && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
-        RETRO_RECORD=session.script exec "$bin/$1" >out.txt 2>err.txt) &
+    (cd "$dir" && RETRO_RECORD=session.script exec "$bin/$1" >out.txt 2>err.txt) &
     program_pid=$!
     win=$(timeout 10 xdotool search --sync --onlyvisible --pid "$program_pid" | head -1) ||
         fail "$1: no window"
