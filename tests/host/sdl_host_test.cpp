@@ -8,6 +8,7 @@
 #include "scoped_env.h"
 
 #include "media.h"
+#include "sdl_events.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ namespace host {
 namespace {
 
 using test::drain;
+using test::push_mouse;
 
 constexpr ScreenSize kEga{640, 350, 480.0 / 350.0};
 
@@ -61,20 +63,6 @@ void push_text(const char* text) {
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     std::strncpy(e.text.text, text, sizeof e.text.text - 1);
-    SDL_PushEvent(&e);
-}
-
-void push_mouse(Uint32 type, int x, int y, Uint8 button = 0) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = x;
-        e.motion.y = y;
-    } else {
-        e.button.button = button;
-        e.button.x = x;
-        e.button.y = y;
-    }
     SDL_PushEvent(&e);
 }
 

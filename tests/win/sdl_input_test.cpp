@@ -10,10 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "sdl_events.h"
 #include "win/desktop.h"
 #include "windows.h"
 
 namespace {
+
+using host::test::push_mouse;
 
 std::vector<std::pair<UINT, LPARAM>> mouse_log;
 
@@ -21,20 +24,6 @@ LRESULT CALLBACK logging_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m >= WM_MOUSEMOVE && m <= WM_RBUTTONUP)
         mouse_log.emplace_back(m, l);
     return DefWindowProcA(h, m, w, l);
-}
-
-void push(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = x;
-        e.motion.y = y;
-    } else {
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = x;
-        e.button.y = y;
-    }
-    SDL_PushEvent(&e);
 }
 
 void pump() {
@@ -61,16 +50,16 @@ TEST(SdlInput, APointerBeyondTheWindowReachesNoWindow) {
     pump();
     mouse_log.clear();
 
-    push(SDL_MOUSEMOTION, 100, 100);
-    push(SDL_MOUSEBUTTONDOWN, 100, 100);
+    push_mouse(SDL_MOUSEMOTION, 100, 100);
+    push_mouse(SDL_MOUSEBUTTONDOWN, 100, 100, SDL_BUTTON_LEFT);
     pump();
-    push(SDL_MOUSEMOTION, 3, 100);
+    push_mouse(SDL_MOUSEMOTION, 3, 100);
     pump();
-    push(SDL_MOUSEMOTION, -20, 100); // off the left edge: no longer x 65516
+    push_mouse(SDL_MOUSEMOTION, -20, 100); // off the left edge: no longer x 65516
     pump();
-    push(SDL_MOUSEMOTION, 100, 500); // below the window
+    push_mouse(SDL_MOUSEMOTION, 100, 500); // below the window
     pump();
-    push(SDL_MOUSEBUTTONUP, 100, 500);
+    push_mouse(SDL_MOUSEBUTTONUP, 100, 500, SDL_BUTTON_LEFT);
     pump();
     const std::vector<std::pair<UINT, LPARAM>> want = {{WM_MOUSEMOVE, MAKELPARAM(100, 100)},
                                                        {WM_LBUTTONDOWN, MAKELPARAM(100, 100)},
