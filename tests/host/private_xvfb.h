@@ -18,8 +18,10 @@ public:
         int fds[2];
         if (pipe(fds) != 0)
             return;
-        const char* argv[] = {"Xvfb", "-displayfd", "3",   "-screen", "0",
-                              screen, "-nolisten",  "tcp", nullptr};
+        // -noreset: by default the server resets when its last client leaves and refuses
+        // connections meanwhile, so a test's second connection could fail.
+        const char* argv[] = {"Xvfb", "-displayfd", "3",   "-screen",  "0",
+                              screen, "-nolisten",  "tcp", "-noreset", nullptr};
         pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
