@@ -17,9 +17,10 @@ fail() {
     exit 1
 }
 
-# A private X server, on the first free display.
+# A private X server, on the first free display; -noreset, or it would refuse connections for
+# a moment after each program ends (its last client leaving), and the next could fail.
 exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
+Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null &
 xvfb=$!
 program_pid=
 trap 'kill $program_pid $xvfb 2>/dev/null || true' EXIT
