@@ -1,6 +1,5 @@
 // Modeless dialogs from DIALOG templates, the dialog manager's default handling and
 // IsDialogMessageA.
-#include <cctype>
 #include <cstdio>
 
 #include "win/canvas.h"
@@ -57,11 +56,8 @@ bool wants_key(HWND hwnd, WPARAM vk) {
 const Font& template_font(const res::DialogTemplate& t) {
     if (!(t.style & DS_SETFONT) || t.point_size != 8)
         return system_font();
-    std::string face = t.font;
-    for (char& c : face)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const char* known : {"HELV", "MS SANS SERIF", "MS SHELL DLG"})
-        if (face == known)
+    for (const char* known : {"Helv", "MS Sans Serif", "MS Shell Dlg"})
+        if (same_name(t.font, known))
             return dialog_font();
     return system_font();
 }

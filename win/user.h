@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host.h"
@@ -55,6 +56,9 @@ struct Window {
     // Scroll bar controls
     ScrollBar bar;
 };
+
+// Whether two names (of classes, fonts) are the same without regard to case.
+bool same_name(std::string_view a, std::string_view b);
 
 Window* find(HWND hwnd);
 // The top-level window shown on the host screen, or null.

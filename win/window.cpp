@@ -27,13 +27,6 @@ std::map<HWND, std::unique_ptr<Window>>& windows() {
     return desktop().windows;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
 const WindowClass* find_class(std::string_view name) {
     for (const WindowClass& c : classes())
         if (same_name(c.name, name))
@@ -58,6 +51,13 @@ bool has_caption(const Window& w) {
 void destroy_tree(Window& w);
 
 } // namespace
+
+bool same_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
 
 Window* find(HWND hwnd) {
     const auto it = windows().find(hwnd);
