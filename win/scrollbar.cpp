@@ -123,7 +123,7 @@ void ScrollBar::move(int x, int y, const Notify& notify) {
     py_ = y;
     if (held_ == Part::Thumb) {
         const Layout l = layout();
-        track_pos_ = near(x, y) ? pos_for_thumb(along(x, y) - grab_, l) : returned(l);
+        track_pos_ = near(x, y, l) ? pos_for_thumb(along(x, y) - grab_, l) : returned(l);
         notify(SB_THUMBTRACK, track_pos_);
     }
 }
@@ -134,7 +134,8 @@ void ScrollBar::release(int x, int y, const Notify& notify) {
     px_ = x;
     py_ = y;
     const Part was = held_;
-    const int tracked = was == Part::Thumb && !near(x, y) ? returned(layout()) : track_pos_;
+    const Layout l = layout();
+    const int tracked = was == Part::Thumb && !near(x, y, l) ? returned(l) : track_pos_;
     held_ = Part::None;
     if (was == Part::Thumb)
         notify(SB_THUMBPOSITION, tracked);
@@ -145,8 +146,7 @@ int ScrollBar::returned(const Layout& l) const {
     return pos_for_thumb(thumb_begin_for(origin_, l), l);
 }
 
-bool ScrollBar::near(int x, int y) const {
-    const Layout l = layout();
+bool ScrollBar::near(int x, int y, const Layout& l) const {
     // 64-bit: a host may report any int position.
     const long long a = along(x, y), c = across(x, y);
     const long long end = static_cast<long long>(kSnapAlong) * l.breadth,

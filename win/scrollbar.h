@@ -63,7 +63,7 @@ private:
     int pos_for_thumb(int begin, const Layout& l) const;
     int request(Part p) const;
     // Whether (x, y) is close enough to the bar for a dragged thumb to follow it.
-    bool near(int x, int y) const;
+    bool near(int x, int y, const Layout& l) const;
     // The position a thumb returned to where its drag began reports: the one its place there
     // stands for, as Win32 reads it back from the pixels (the position at the press, or the
     // nearest one to it that the thumb's pixel shows).
