@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstddef>
 #include <cstring>
 #include <deque>
-#include <new>
 
 #include "win/desktop.h"
 #include "win/menu.h"
@@ -434,9 +432,8 @@ Desktop::Desktop() {
 }
 
 Desktop& desktop() {
-    alignas(Desktop) static std::byte storage[sizeof(Desktop)];
-    static Desktop* const the_desktop = ::new (storage) Desktop;
-    return *the_desktop;
+    static Desktop& the_desktop = *new Desktop;
+    return the_desktop;
 }
 
 } // namespace win::user
