@@ -163,20 +163,8 @@ TEST(Resources, DamagedImagesAreRefused) {
     const auto group = entry(kGroupCursor, "HAND").data;
     EXPECT_FALSE(parse_cursor(
         group, [](WORD) { return std::optional<std::span<const std::uint8_t>>{}; }, error));
-    std::vector<std::uint8_t> image(find(kCursor,
-                                         [] {
-                                             Id i;
-                                             i.number = 1;
-                                             return i;
-                                         }())
-                                        ->data.begin(),
-                                    find(kCursor,
-                                         [] {
-                                             Id i;
-                                             i.number = 1;
-                                             return i;
-                                         }())
-                                        ->data.end());
+    const auto cursor1 = entry(kCursor, MAKEINTRESOURCEA(1)).data;
+    std::vector<std::uint8_t> image(cursor1.begin(), cursor1.end());
     image[4 + 14] = 4; // 4 bits per pixel
     EXPECT_FALSE(parse_cursor(
         group, [&](WORD) { return std::optional<std::span<const std::uint8_t>>(image); }, error));
