@@ -516,8 +516,6 @@ TEST_F(Desktop, TheHandCursorOverTheMainWindowOnly) {
     EXPECT_EQ(fake()->cursor(), nullptr) << "the dialog shows the arrow";
 }
 
-} // namespace
-
 TEST_F(Desktop, ResetLeavesAFreshDesktop) {
     // Leave everything in use: Shift held, the red bar's arrow held (capture and auto-repeat),
     // a message posted, the dialog open.
@@ -548,3 +546,5 @@ TEST_F(Desktop, ResetLeavesAFreshDesktop) {
     ASSERT_EQ(only(main_log, WM_MOUSEMOVE).size(), 1u) << "no capture";
     EXPECT_EQ(only(main_log, WM_MOUSEMOVE)[0].wp, 0u) << "no key or button held";
 }
+
+} // namespace
