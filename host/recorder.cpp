@@ -1,6 +1,7 @@
 #include "host/recorder.h"
 
 #include "host/keys.h"
+#include "host/script_message.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,12 +29,6 @@ Key left_of(Key key) {
     default:
         return key;
     }
-}
-
-std::string code_point(char32_t c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", unsigned(c));
-    return buf;
 }
 
 const char* button_name(Button b) {
@@ -199,7 +194,7 @@ void ScriptRecorder::text(char32_t c, Micros time) {
     if (typeable(c))
         line("type " + encode_utf8(c));
     else
-        line("# a typed " + code_point(c) + " is left out: scripts cannot type it");
+        line("# a typed " + code_point_name(c) + " is left out: scripts cannot type it");
 }
 
 void ScriptRecorder::pointer(const Event& e, const Rect& client) {

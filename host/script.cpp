@@ -6,7 +6,6 @@
 #include "host/tone.h"
 
 #include <charconv>
-#include <cstdio>
 #include <set>
 
 namespace host {
@@ -30,12 +29,6 @@ Event button_event(Event::Type type, Button b) {
     e.type = type;
     e.button = b;
     return e;
-}
-
-std::string code_point_name(char32_t c) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", unsigned(c));
-    return buf;
 }
 
 bool is_blank(char c) {

@@ -2,6 +2,8 @@
 
 #include "host/utf8.h"
 
+#include <cstdio>
+
 namespace host {
 
 namespace {
@@ -48,6 +50,12 @@ std::string shown(std::string_view text) {
 
 std::string quoted(std::string_view text) {
     return '\'' + shown(text) + '\'';
+}
+
+std::string code_point_name(char32_t c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", unsigned(c));
+    return buf;
 }
 
 } // namespace host

@@ -21,4 +21,7 @@ std::string shown(std::string_view text);
 // shown(text) between single quotes.
 std::string quoted(std::string_view text);
 
+// A character by its code point, "U+00E9", for one that cannot be shown as itself.
+std::string code_point_name(char32_t c);
+
 } // namespace host
