@@ -11,6 +11,7 @@
 //
 // The plots never wait: a window closed while a plot is drawn is seen at the key read that
 // follows it, which is one of the waits below.
+#include "host/utf8.h"
 #include "pc/font/console_font.h"
 #include "pc/keycodes.h"
 
@@ -37,19 +38,7 @@ constexpr auto kTimeLimit = std::chrono::seconds(60);
 
 // The UTF-8 text of the character code page 437 shows for `byte` (1 to 255).
 std::string typed_byte(std::uint8_t byte) {
-    char32_t c = pc::cp437_unicode[byte];
-    std::string out;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | c >> 12);
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-    return out;
+    return host::encode_utf8(pc::cp437_unicode[byte]);
 }
 
 struct Outcome {
