@@ -16,17 +16,18 @@
 #include "game/startup.h"
 #include "heap.h"
 #include "host/host.h"
+#include "media.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
@@ -146,14 +147,12 @@ void start_game() {
 
 // True when the recording is as long as recorded and not silent.
 bool recorded_the_game(const std::filesystem::path& wav) {
-    std::ifstream in(wav, std::ios::binary);
-    std::vector<char> b{std::istreambuf_iterator<char>(in), {}};
-    if (b.size() != 44 + std::size_t(kRecordedMs) * 441 / 10 * 2)
+    std::string error;
+    const auto recording = read_wav(wav.string(), error);
+    if (!recording || recording->samples.size() != std::size_t(kRecordedMs) * 441 / 10)
         return false;
-    for (std::size_t i = 44; i < b.size(); ++i)
-        if (b[i] != 0)
-            return true;
-    return false;
+    return std::any_of(recording->samples.begin(), recording->samples.end(),
+                       [](std::int16_t s) { return s != 0; });
 }
 
 TEST(SkyrookSoak, InvariantsHoldAndTheHeapStaysFlat) {
