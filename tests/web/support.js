@@ -1,7 +1,7 @@
 // What the browser tests share: a static server for build-web/, headless Chromium driven by
 // puppeteer-core, the program pages, their canvas read back, and the script host's screenshots
 // of the same actions to compare with.
-import { execFileSync, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import {
   createReadStream,
   existsSync,
@@ -239,16 +239,16 @@ export function writePng(path, image) {
 // Where a test puts the pictures of a failed comparison (tests/web/failures/).
 export const failures = join(root, "tests/web/failures");
 
-// Plays `script` on the script host with the native `program` and returns the PNGs it wrote,
-// by file name, as RGBA images.
-export function scriptShots(program, script) {
+// Plays `script` on the script host with the native `program` in a fresh folder and returns
+// what `read(dir)` takes from the files it wrote there.
+function runScript(program, script, read) {
   const binary = join(nativeBin, program);
   if (!existsSync(binary))
     throw new Error(`${binary} is missing: build the release build first (scripts/setup)`);
   const dir = mkdtempSync(join(tmpdir(), "retro-web-script-"));
   try {
     const file = join(dir, "actions.script");
-    execFileSync("sh", ["-c", 'cat > "$1"', "sh", file], { input: script });
+    writeFileSync(file, script);
     const run = spawnSync(binary, [], {
       cwd: dir,
       env: { ...process.env, RETRO_PLAYBACK: file },
@@ -257,15 +257,23 @@ export function scriptShots(program, script) {
     });
     if (run.status !== 0)
       throw new Error(`${program} on the script host: status ${run.status}: ${run.stderr}`);
+    return read(dir);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Plays `script` on the script host and returns the PNGs it wrote, by file name, as RGBA
+// images.
+export function scriptShots(program, script) {
+  return runScript(program, script, (dir) => {
     const shots = {};
     for (const line of script.split("\n")) {
       const m = /^shot\s+(\S+)/.exec(line.trim());
       if (m) shots[m[1]] = decodePng(readFileSync(join(dir, m[1])));
     }
     return shots;
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
+  });
 }
 
 // Where two images differ: null when alike, else the count and the first pixel that differs.
@@ -317,26 +325,13 @@ export async function frames(page) {
 
 // Plays `script` on the script host and returns the samples of the WAV it wrote as `name`.
 export function scriptSound(program, script, name) {
-  const dir = mkdtempSync(join(tmpdir(), "retro-web-sound-"));
-  try {
-    const file = join(dir, "actions.script");
-    writeFileSync(file, script);
-    const run = spawnSync(join(nativeBin, program), [], {
-      cwd: dir,
-      env: { ...process.env, RETRO_PLAYBACK: file },
-      timeout: 60000,
-      encoding: "utf8",
-    });
-    if (run.status !== 0)
-      throw new Error(`${program} on the script host: status ${run.status}: ${run.stderr}`);
+  return runScript(program, script, (dir) => {
     const wav = readFileSync(join(dir, name));
     let o = 12;
     while (wav.toString("latin1", o, o + 4) !== "data") o += 8 + wav.readUInt32LE(o + 4);
     const bytes = wav.readUInt32LE(o + 4);
     return new Int16Array(wav.buffer.slice(wav.byteOffset + o + 8, wav.byteOffset + o + 8 + bytes));
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
+  });
 }
 
 // The tones of a recording: runs of sound between silences, each with its start and length in
