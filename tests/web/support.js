@@ -312,13 +312,7 @@ function compare(actual, expected) {
   return count ? `${count} pixels differ, the first at ${first}` : null;
 }
 
-// Waits until the page has presented a frame after `since` frames and the program has gone
-// back to waiting: what it drew for the last input is on the canvas.
-export async function settled(page, since) {
-  await page.waitForFunction((n) => window.Module.retroHost.frames > n, { timeout: 20000 }, since);
-  await page.evaluate(() => new Promise((ok) => setTimeout(ok, 100)));
-}
-
+// How many frames the host has put on the canvas so far.
 export async function frames(page) {
   return page.evaluate(() => window.Module.retroHost.frames);
 }
