@@ -9,9 +9,12 @@ Micros sample_time(std::int64_t index, Micros origin) {
     return origin + index * 1'000'000 / kSampleRate;
 }
 
+double audible_hz(double hz) {
+    return hz > 0 && hz < kSampleRate / 2.0 ? hz : 0; // NaN compares false: silent
+}
+
 void ToneTimeline::set(double hz, Micros at) {
-    if (!(hz > 0) || hz >= kSampleRate / 2.0)
-        hz = 0; // also catches NaN
+    hz = audible_hz(hz);
     while (!changes_.empty() && changes_.back().at >= at)
         changes_.pop_back();
     if (!changes_.empty() && changes_.back().hz == hz)

@@ -19,6 +19,10 @@ inline constexpr std::int16_t kAmplitude = 6000;
 // The host time at which sample `index` sounds, sample 0 sounding at `origin`.
 Micros sample_time(std::int64_t index, Micros origin);
 
+// The frequency the speaker sounds when asked for `hz`: 0 (silent) for 0, negative, not a number
+// or above the sample rate's reach; `hz` otherwise.
+double audible_hz(double hz);
+
 struct ToneChange {
     Micros at;
     double hz; // 0: silent
@@ -28,7 +32,7 @@ struct ToneChange {
 // Tone changes in time order.
 class ToneTimeline {
 public:
-    // From `at` on, `hz` (0, negative, not a number or above the sample rate's reach: silent).
+    // From `at` on, audible_hz(hz).
     // Changes already placed at or after `at` are dropped: the latest call decides the future.
     void set(double hz, Micros at);
     // Forgets the changes up to `count`, once a wave has taken them in.

@@ -40,9 +40,6 @@ enum RawType : std::int32_t { kKeyDown = 1, kKeyUp, kText, kMove, kMouseDown, kM
 // The longest the page may go between frames while the screen keeps changing.
 constexpr Micros kRefresh = 1'000'000 / 60;
 
-// The tone changes kept once the timeline has grown to twice as many: the page has them all.
-constexpr std::size_t kToneHistory = 64;
-
 } // namespace
 
 } // namespace host
@@ -143,13 +140,8 @@ public:
         // Earlier than the clock the program last read counts as then. (Not as now: the
         // browser's clock moves in steps of 0.1 ms, and a tone timed from one reading would
         // lose a step to the next.)
-        at = std::max(at, seen_);
-        timeline_.set(hz, at);
-        // The value from `at` on, as the timeline settled it (silent for what it cannot play).
-        auto changes = timeline_.changes();
-        web_tone(changes.empty() ? 0.0 : changes.back().hz, double(at));
-        if (changes.size() > 2 * kToneHistory)
-            timeline_.drop_first(changes.size() - kToneHistory);
+        // The page keeps the timeline, by ToneTimeline's rules, of what the desktop would sound.
+        web_tone(audible_hz(hz), double(std::max(at, seen_)));
     }
 
     void set_cursor(const Cursor* cursor) override {
@@ -176,7 +168,6 @@ private:
     std::vector<std::uint8_t> rgba_;
     bool damaged_ = true;
     Micros next_present_ = 0;
-    ToneTimeline timeline_;
 
     // Rounded, so that the page's time for a host time (as a deadline) reads back as that time.
     Micros to_host(double ms) const { return std::llround((ms - start_ms_) * 1000.0); }
