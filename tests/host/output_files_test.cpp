@@ -2,8 +2,9 @@
 
 #include "host/tone.h"
 
+#include "media.h"
+
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,25 +36,10 @@ protected:
     std::string file(const std::string& name) const { return (dir / name).string(); }
 };
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels; // 0x00RRGGBB
-};
-
-Image read_png(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
-        return {};
-    Image out{int(image.width), int(image.height), {}};
-    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-        out.pixels.push_back(std::uint32_t(rgb[i]) << 16 | std::uint32_t(rgb[i + 1]) << 8 |
-                             rgb[i + 2]);
-    return out;
+// The picture in a PNG file; an empty one when it cannot be read.
+Screenshot read_png(const std::string& path) {
+    std::string error;
+    return ::read_png(path, error).value_or(Screenshot{});
 }
 
 std::vector<unsigned char> read_bytes(const std::string& path) {
@@ -209,18 +195,18 @@ TEST_F(OutputFiles, SoundIsWrittenAsItIsMade) {
 TEST_F(OutputFiles, ShotWritesTheClientAreaPixelForPixel) {
     Frame f = small_frame({1, 1, 2, 2});
     ASSERT_EQ(write_png(file("client.png"), f), "");
-    Image img = read_png(file("client.png"));
+    Screenshot img = read_png(file("client.png"));
     ASSERT_EQ(img.width, 2);
     ASSERT_EQ(img.height, 2);
     EXPECT_EQ(img.pixels, (std::vector<std::uint32_t>{0x11215A, 0x12215A, 0x11225A, 0x12225A}));
 
     // An empty client rect means the whole frame; one reaching past the frame is clipped.
     ASSERT_EQ(write_png(file("whole.png"), small_frame({})), "");
-    Image whole = read_png(file("whole.png"));
+    Screenshot whole = read_png(file("whole.png"));
     EXPECT_EQ(whole.width, 4);
     EXPECT_EQ(whole.pixels, small_frame({}).pixels);
     ASSERT_EQ(write_png(file("clipped.png"), small_frame({2, -1, 10, 10})), "");
-    Image clipped = read_png(file("clipped.png"));
+    Screenshot clipped = read_png(file("clipped.png"));
     EXPECT_EQ(clipped.width, 2);
     EXPECT_EQ(clipped.height, 3);
 }
