@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A program on the SDL host under Xvfb: the time from start to the first frame presented (five
-# starts), its resident memory once started, and the CPU it uses while it waits for input for 10 s (all its
-# threads). Usage: startup_idle.sh
-# PROGRAM [BUILD_DIR] (default build); needs Xvfb and the benchmarks built (RETRO_BENCH=ON),
-# whose first_frame hook stamps the first present.
+# starts), its resident memory once started, and the CPU it uses while it waits for input for
+# 10 s (all its threads). Usage: startup_idle.sh PROGRAM [BUILD_DIR] (default build); needs
+# Xvfb and the benchmarks built (RETRO_BENCH=ON), whose first_frame hook stamps the first
+# present.
 set -euo pipefail
 program=${1:?usage: startup_idle.sh PROGRAM [BUILD_DIR]}
 bin=$(cd "${2:-build}/bin" && pwd)
