@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/keys.h"
 #include "pc/keycodes.h"
 
 namespace pc {

@@ -194,10 +194,6 @@ bool may_type(Key key) {
     }
 }
 
-bool is_modifier(Key key) {
-    return key >= Key::LShift && key <= Key::RAlt;
-}
-
 std::optional<std::uint8_t> cp437_from_unicode(char32_t c) {
     if (c >= 0x20 && c < 0x7F)
         return std::uint8_t(c);

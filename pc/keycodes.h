@@ -29,8 +29,6 @@ std::uint8_t scan_code(host::Key key);
 // digits and operators): the host follows their key press with the character, if any.
 bool may_type(host::Key key);
 
-bool is_modifier(host::Key key);
-
 // The code page 437 code that shows `c`, if there is one.
 std::optional<std::uint8_t> cp437_from_unicode(char32_t c);
 
