@@ -89,6 +89,13 @@ TerminateHandler g_terminate_handler __attribute__((init_priority(101)));
 
 } // namespace
 
+bool usable(const Cursor& c) {
+    if (c.width <= 0 || c.height <= 0 || c.width > 256 || c.height > 256)
+        return false;
+    std::size_t bytes = std::size_t(c.width + 7) / 8 * std::size_t(c.height);
+    return c.and_mask.size() >= bytes && c.xor_mask.size() >= bytes;
+}
+
 Host* open(std::string_view title, ScreenSize size) {
     if (!g_opened) {
         g_opened = true;

@@ -172,6 +172,9 @@ struct Cursor {
     std::vector<std::uint8_t> and_mask, xor_mask;
 };
 
+// Whether `cursor` can be shown: its size is 1 to 256 each way and both masks hold every row.
+bool usable(const Cursor& cursor);
+
 // The size the window starts with, before the first frame.
 struct ScreenSize {
     int width = 640, height = 350;

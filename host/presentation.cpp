@@ -219,11 +219,9 @@ void FrameScaler::write(int y0, int y1, int x0, int x1, std::uint32_t* out,
 }
 
 std::optional<CursorBits> sdl_cursor_bits(const Cursor& c) {
-    if (c.width <= 0 || c.height <= 0 || c.width > 256 || c.height > 256)
+    if (!usable(c))
         return std::nullopt;
     std::size_t stride = std::size_t(c.width + 7) / 8, bytes = stride * std::size_t(c.height);
-    if (c.and_mask.size() < bytes || c.xor_mask.size() < bytes)
-        return std::nullopt;
     CursorBits bits{int(stride * 8), c.height, std::vector<std::uint8_t>(bytes),
                     std::vector<std::uint8_t>(bytes)};
     for (std::size_t row = 0; row < std::size_t(c.height); ++row)
