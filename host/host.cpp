@@ -89,6 +89,11 @@ TerminateHandler g_terminate_handler __attribute__((init_priority(101)));
 
 } // namespace
 
+bool usable(const Frame& f) {
+    return f.width > 0 && f.height > 0 &&
+           f.pixels.size() == std::size_t(f.width) * std::size_t(f.height);
+}
+
 bool usable(const Cursor& c) {
     if (c.width <= 0 || c.height <= 0 || c.width > 256 || c.height > 256)
         return false;

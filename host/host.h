@@ -162,6 +162,9 @@ struct Frame {
     std::vector<std::uint32_t> pixels; // width * height, 0x00RRGGBB, rows top to bottom
 };
 
+// Whether `frame` holds a picture: a size of 1 x 1 at least and width * height pixels.
+bool usable(const Frame& frame);
+
 // A monochrome pointer image with Windows semantics: per pixel, AND bit 1 and XOR bit 0 is
 // transparent, AND 0 / XOR 0 black, AND 0 / XOR 1 white, AND 1 / XOR 1 inverts the screen.
 // Rows are packed most significant bit first, (width + 7) / 8 bytes each. Sizes are 1 to 256;

@@ -37,10 +37,6 @@ public:
 
 protected:
     SdlPresenter(SDL_Window* window, ScreenSize size) : window_(window), size_(size) {}
-    static bool usable(const Frame& f) {
-        return f.width > 0 && f.height > 0 &&
-               f.pixels.size() == std::size_t(f.width) * std::size_t(f.height);
-    }
 
     SDL_Window* window_;
     ScreenSize size_;

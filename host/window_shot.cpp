@@ -11,8 +11,7 @@ namespace host {
 
 std::string save_window_shot(const Frame& frame) {
     const char* program = program_invocation_short_name;
-    if (frame.width <= 0 || frame.height <= 0 ||
-        frame.pixels.size() != std::size_t(frame.width) * std::size_t(frame.height)) {
+    if (!usable(frame)) {
         std::fprintf(stderr, "%s: no screenshot: nothing is shown yet\n", program);
         return "";
     }
