@@ -1,5 +1,7 @@
 #include "host/presentation.h"
 
+#include "host/sdl_system.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -196,12 +198,6 @@ TEST(Presentation, ScalerMatchesTheRenderersTwoSteps) {
     struct SurfaceFree {
         void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     };
-    struct RendererFree {
-        void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-    };
-    struct TextureFree {
-        void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-    };
     for (const ScaleCase& c : {ScaleCase{640, 350, 1280, 960}, ScaleCase{640, 350, 640, 480},
                                ScaleCase{640, 350, 1400, 1050}, ScaleCase{640, 350, 1280, 700},
                                ScaleCase{640, 350, 933, 700}}) {
@@ -213,12 +209,12 @@ TEST(Presentation, ScalerMatchesTheRenderersTwoSteps) {
         std::unique_ptr<SDL_Surface, SurfaceFree> target(
             SDL_CreateRGBSurfaceWithFormat(0, c.pw, c.ph, 32, SDL_PIXELFORMAT_RGB888));
         ASSERT_TRUE(target);
-        std::unique_ptr<SDL_Renderer, RendererFree> r(SDL_CreateSoftwareRenderer(target.get()));
+        RendererPtr r(SDL_CreateSoftwareRenderer(target.get()));
         ASSERT_TRUE(r);
         int bw = c.fw * ((c.pw + c.fw - 1) / c.fw), bh = c.fh * ((c.ph + c.fh - 1) / c.fh);
-        std::unique_ptr<SDL_Texture, TextureFree> tex(SDL_CreateTexture(
-            r.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, c.fw, c.fh));
-        std::unique_ptr<SDL_Texture, TextureFree> big(
+        TexturePtr tex(SDL_CreateTexture(r.get(), SDL_PIXELFORMAT_RGB888,
+                                         SDL_TEXTUREACCESS_STREAMING, c.fw, c.fh));
+        TexturePtr big(
             SDL_CreateTexture(r.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, bw, bh));
         ASSERT_TRUE(tex && big);
         SDL_SetTextureScaleMode(tex.get(), SDL_ScaleModeNearest);
