@@ -83,34 +83,49 @@ TEST_F(X11HostTest, AnEventFromTheServerEndsAWait) {
     EXPECT_NE(events.find("M:320,175"), std::string::npos) << events;
 }
 
-// What a program on the PC stand-in does: wait until Close, then end with exit(0), which
-// destroys the host on the way out. The loss leaves SDL's video as it is, so this runs in a
-// process of its own.
-[[noreturn]] void run_until_the_display_goes(PrivateXvfb& xvfb) {
-    alarm(20); // a host that hangs or spins on the lost display ends here
-    setenv("DISPLAY", xvfb.display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("RETRO_PLAYBACK");
-    Host* h = open("test", kEga);
-    if (!h)
-        std::exit(10);
-    h->set_screen([](Frame& f) {
+void show_blue(Host& h) {
+    h.set_screen([](Frame& f) {
         f.width = 640;
         f.height = 350;
         f.pixel_aspect = kEga.pixel_aspect;
         f.pixels.assign(640 * 350, 0x0000AA);
     });
+}
+
+// The host opened on `xvfb` as a program opens it, in a death test's own process: the
+// environment is set for good.
+Host* open_in_child(PrivateXvfb& xvfb) {
+    setenv("DISPLAY", xvfb.display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("RETRO_PLAYBACK");
+    return open("test", kEga);
+}
+
+// Damages and waits until Close comes (the first frame may go out before a loss is seen); false
+// when it does not come within about two seconds.
+bool closes(Host& h) {
+    for (int i = 0; i < 100; ++i) {
+        h.damage();
+        if (h.wait(h.now() + 20'000) && drain(h).find("Close") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// What a program on the PC stand-in does: wait until Close, then end with exit(0), which
+// destroys the host on the way out. The loss leaves SDL's video as it is, so this runs in a
+// process of its own.
+[[noreturn]] void run_until_the_display_goes(PrivateXvfb& xvfb) {
+    alarm(20); // a host that hangs or spins on the lost display ends here
+    Host* h = open_in_child(xvfb);
+    if (!h)
+        std::exit(10);
+    show_blue(*h);
     h->wait(h->now() + 50'000); // shown
     xvfb.stop();
-    bool closed = false;
-    for (int i = 0; i < 100 && !closed; ++i) { // the first frame may go out before the loss is seen
-        h->damage();
-        if (h->wait(h->now() + 20'000))
-            closed = drain(*h).find("Close") != std::string::npos;
-    }
-    if (!closed)
+    if (!closes(*h))
         std::exit(11);
     // Nothing more reaches the display, and waits still sleep to their deadlines.
     Cursor arrow;
@@ -167,15 +182,6 @@ private:
     Window window_ = 0;
 };
 
-void show_blue(Host& h) {
-    h.set_screen([](Frame& f) {
-        f.width = 640;
-        f.height = 350;
-        f.pixel_aspect = kEga.pixel_aspect;
-        f.pixels.assign(640 * 350, 0x0000AA);
-    });
-}
-
 // Without a window manager nothing holds the window to its largest size: the host takes back a
 // size past the display (at 32767 x 32767 the X library's assertion ended the process).
 TEST_F(X11HostTest, AWindowSizedPastTheDisplayIsTakenBack) {
@@ -212,12 +218,7 @@ TEST_F(X11HostTest, AWindowSizedPastTheDisplayIsTakenBack) {
 
 [[noreturn]] void run_until_the_window_goes(PrivateXvfb& xvfb) {
     alarm(20);
-    setenv("DISPLAY", xvfb.display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("RETRO_PLAYBACK");
-    Host* h = open("test", kEga);
+    Host* h = open_in_child(xvfb);
     if (!h)
         end_with(xvfb, 10);
     show_blue(*h);
@@ -226,13 +227,7 @@ TEST_F(X11HostTest, AWindowSizedPastTheDisplayIsTakenBack) {
     if (!other.ready())
         end_with(xvfb, 11);
     other.destroy();
-    bool closed = false;
-    for (int i = 0; i < 100 && !closed; ++i) {
-        h->damage();
-        if (h->wait(h->now() + 20'000))
-            closed = drain(*h).find("Close") != std::string::npos;
-    }
-    if (!closed)
+    if (!closes(*h))
         end_with(xvfb, 12);
     h->set_title("after");
     h->damage();
