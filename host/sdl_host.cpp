@@ -210,14 +210,20 @@ private:
         Micros t = now();
         if (t < next_present_)
             return;
-        if (damaged_ && render_) {
-            render_(presenter_->frame());
-            damaged_ = false;
-            presenter_->take_frame();
-        }
+        render_damage();
         presenter_->present();
         stale_ = false;
         next_present_ = t + refresh_;
+    }
+
+    // Renders a damaged screen and has the presenter take it in; true when it did.
+    bool render_damage() {
+        if (!damaged_ || !render_)
+            return false;
+        render_(presenter_->frame());
+        damaged_ = false;
+        presenter_->take_frame();
+        return true;
     }
 
     // Moves what SDL has queued into the host's queue, after reading the window system's
@@ -412,12 +418,8 @@ private:
 
     // Ctrl+F5: what the window shows, brought up to date, as a PNG in the current directory.
     void save_shot() {
-        if (damaged_ && render_ && !display_lost()) {
-            render_(presenter_->frame());
-            damaged_ = false;
-            presenter_->take_frame();
+        if (!display_lost() && render_damage())
             mark(stale_);
-        }
         std::string name = save_window_shot(presenter_->frame());
         if (!name.empty() && recording_)
             recording_->script().shot(name, now());
