@@ -259,12 +259,13 @@ void through_disk_driver(double seconds) {
 
 int main(int argc, char** argv) {
     double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-    if (argc > 2)
-        kBuffer = std::size_t(std::atoi(argv[2]));
-    if (!(seconds > 0)) {
-        std::fprintf(stderr, "usage: %s [seconds > 0]\n", argv[0]);
+    // A buffer of no samples would never reach the end of the run.
+    int buffer = argc > 2 ? std::atoi(argv[2]) : int(kBuffer);
+    if (!(seconds > 0) || buffer <= 0) {
+        std::fprintf(stderr, "usage: %s [seconds > 0 [buffer_samples > 0]]\n", argv[0]);
         return 2;
     }
+    kBuffer = std::size_t(buffer);
     std::printf("device buffer %zu samples (%.2f ms), two queued\n", kBuffer,
                 double(kBuffer) * 1000.0 / host::kSampleRate);
     report("callbacks as woken", play(seconds, false));
