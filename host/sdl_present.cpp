@@ -182,6 +182,7 @@ public:
             scaled_.reset();
         }
         SDL_UpdateTexture(texture_.get(), nullptr, f.pixels.data(), f.width * 4);
+        taken_ = {f.width, f.height, f.pixel_aspect};
         have_frame_ = true;
     }
 
@@ -195,9 +196,8 @@ public:
         SDL_GetWindowSize(window_, &ww, &wh);
         SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
         double sx = ww > 0 ? double(ow) / ww : 1, sy = wh > 0 ? double(oh) / wh : 1;
-        int fw = have_frame_ ? frame_.width : size_.width,
-            fh = have_frame_ ? frame_.height : size_.height;
-        return frame_point(picture(), fw, fh, (x + 0.5) * sx, (y + 0.5) * sy);
+        ScreenSize s = shape();
+        return frame_point(picture(), s.width, s.height, (x + 0.5) * sx, (y + 0.5) * sy);
     }
 
     void device_reset() override {
@@ -217,15 +217,17 @@ private:
     TexturePtr texture_; // the frame, 1:1
     TexturePtr scaled_;  // the frame at whole multiples, for smooth scaling to a fractional size
     bool have_frame_ = false; // texture_ holds a taken frame
+    ScreenSize taken_;        // the size and shape of that frame (frame_ may since hold another)
+
+    // The shape of what is shown: the frame taken, or before one the size the host opened with.
+    ScreenSize shape() const { return have_frame_ ? taken_ : size_; }
 
     // The frame's place in the drawable area.
     Rect picture() const {
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer_.get(), &ow, &oh);
-        int fw = have_frame_ ? frame_.width : size_.width,
-            fh = have_frame_ ? frame_.height : size_.height;
-        double aspect = have_frame_ ? frame_.pixel_aspect : size_.pixel_aspect;
-        return picture_rect(ow, oh, fw, fh, aspect);
+        ScreenSize s = shape();
+        return picture_rect(ow, oh, s.width, s.height, s.pixel_aspect);
     }
 
     void draw() {
@@ -241,7 +243,7 @@ private:
         if (!framed)
             return;
         SDL_Rect dst{p.x, p.y, p.width, p.height};
-        int fw = frame_.width, fh = frame_.height;
+        int fw = taken_.width, fh = taken_.height;
         if ((p.width % fw == 0 && p.height % fh == 0) ||
             !SDL_RenderTargetSupported(renderer_.get())) {
             SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);

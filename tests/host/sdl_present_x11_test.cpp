@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 // After gtest: Xlib defines None and Bool as macros.
@@ -63,6 +64,14 @@ Shown window_pixels(const std::string& display) {
     return shown;
 }
 
+// Lets the host take in what the server sends and show what it is given.
+void settle(Host& h) {
+    for (int i = 0; i < 5; ++i) // a resize comes back from the server, then is shown
+        while (h.wait(h.now() + 50'000))
+            while (h.poll()) {
+            }
+}
+
 // The host with `driver` as SDL_RENDER_DRIVER, showing a frame of runs and single pixels, in a
 // window of each size; what the window showed at each.
 std::vector<Shown> show(const std::string& display, const char* driver,
@@ -90,10 +99,7 @@ std::vector<Shown> show(const std::string& display, const char* driver,
     for (auto [w, hgt] : sizes) {
         SDL_SetWindowSize(SDL_GetWindowFromID(1), w, hgt);
         SDL_SetWindowPosition(SDL_GetWindowFromID(1), 0, 0); // all of it on the screen
-        for (int i = 0; i < 5; ++i) // the resize comes back from the server, then is shown
-            while (h->wait(h->now() + 50'000))
-                while (h->poll()) {
-                }
+        settle(*h);
         seen.push_back(window_pixels(display));
     }
     return seen;
@@ -127,6 +133,46 @@ TEST(SdlPresentX11, TheCpuScalerShowsWhatTheRendererShows) {
         EXPECT_LE(worst, 1) << sizes[i].first << "x" << sizes[i].second;
         EXPECT_LT(total / double(cpu[i].pixels.size() * 3), 0.001)
             << sizes[i].first << "x" << sizes[i].second;
+    }
+}
+
+// A frame whose size and pixels disagree is not shown, by either presentation: the window
+// keeps showing the last good one, at its shape.
+TEST(SdlPresentX11, AFrameThatDoesNotHoldItsPixelsLeavesTheLastOneShown) {
+    test::PrivateXvfb xvfb;
+    if (!xvfb.running())
+        GTEST_SKIP() << "Xvfb is not installed";
+    struct Size {
+        int width, height;
+    };
+    for (const char* driver : {"opengl", "software"}) {
+        test::ScopedEnv env({{"DISPLAY", xvfb.display().c_str()},
+                             {"WAYLAND_DISPLAY", nullptr},
+                             {"SDL_VIDEODRIVER", nullptr},
+                             {"SDL_RENDER_DRIVER", driver},
+                             {"SDL_AUDIODRIVER", "dummy"}});
+        auto h = make_sdl_host("test", kEga);
+        ASSERT_NE(h, nullptr) << driver;
+        std::optional<Size> bad;
+        h->set_screen([&](Frame& f) {
+            f.width = bad ? bad->width : 640;
+            f.height = bad ? bad->height : 350;
+            f.pixel_aspect = kEga.pixel_aspect;
+            f.pixels.assign(640 * 350, bad ? 0xFFFF55 : 0x0000AA);
+            if (!bad)
+                f.pixels[0] = 0xFF5555;
+        });
+        settle(*h);
+        Shown good = window_pixels(xvfb.display());
+        ASSERT_FALSE(good.pixels.empty()) << driver;
+        for (Size size : {Size{0, 350}, Size{320, 175}, Size{640, 0}}) {
+            bad = size;
+            h->damage();
+            settle(*h);
+            Shown now = window_pixels(xvfb.display());
+            EXPECT_TRUE(now.pixels == good.pixels)
+                << driver << ", a frame of " << size.width << "x" << size.height;
+        }
     }
 }
 
