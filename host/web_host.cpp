@@ -69,14 +69,11 @@ Button button_of(std::int32_t b) {
 }
 
 // A pointer image as RGBA: transparent, black, white; a pixel that inverts the screen shows
-// black, as the browser has no inverting cursor. Empty when the masks do not fit the size.
+// black, as the browser has no inverting cursor. Empty for a cursor that is not usable().
 std::vector<std::uint8_t> cursor_rgba(const Cursor& c) {
-    if (c.width <= 0 || c.height <= 0 || c.width > 256 || c.height > 256)
+    if (!usable(c))
         return {};
     const std::size_t stride = std::size_t(c.width + 7) / 8;
-    if (c.and_mask.size() < stride * std::size_t(c.height) ||
-        c.xor_mask.size() < stride * std::size_t(c.height))
-        return {};
     std::vector<std::uint8_t> out(std::size_t(c.width) * std::size_t(c.height) * 4, 0);
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
@@ -184,8 +181,7 @@ private:
         damaged_ = false;
         next_present_ = t + kRefresh;
         const Frame& f = frame_;
-        if (f.width <= 0 || f.height <= 0 ||
-            f.pixels.size() != std::size_t(f.width) * std::size_t(f.height))
+        if (!usable(f))
             return; // not a frame: keep showing the last one
         rgba_.resize(f.pixels.size() * 4);
         for (std::size_t i = 0; i < f.pixels.size(); ++i) {
