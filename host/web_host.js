@@ -41,6 +41,9 @@ var RetroHost = {
   timerSetAt: 0,
   timerAsked: -1,
   timer: null,
+  // The wait's timer came back before its time (Node.js's do when their loop's clock is
+  // behind): the rest of that wait is yielded, not trusted to another timer.
+  timerCameEarly: false,
   // How late timers fire, in ms: their 95th percentile so far, learnt as the page runs.
   lateness: 0.2,
   port: null,
@@ -116,6 +119,7 @@ var RetroHost = {
       self.wake = resolve;
       self.waitingForInput = untilMs < 0;
       self.until = untilMs;
+      self.timerCameEarly = false;
       var id = ++self.waitId;
       if (untilMs < 0) return;
       self.makeTimers();
@@ -153,11 +157,14 @@ var RetroHost = {
     if (id !== this.waitId || !this.wake) return; // it has ended
     var now = performance.now();
     if (this.timerAsked >= 0) {
-      this.learnLateness(now - this.timerSetAt - this.timerAsked);
+      var late = now - this.timerSetAt - this.timerAsked;
+      this.learnLateness(late);
+      if (late < 0) this.timerCameEarly = true;
       this.timerAsked = -1;
     }
     var left = this.until - now;
     if (left <= 0) return this.endWait();
+    if (this.timerCameEarly) return this.port.postMessage(id);
     var self = this,
       fired = function () {
         self.approach(id);
