@@ -4,19 +4,12 @@
 // fragment gives 0 at once and one whose operand failed gives 0 too, so the first failure
 // ends the walk. Results too large for a float
 // are carried as infinities.
+#include "bounds.h"
 #include "fragment.h"
 
 #include <cmath>
 
 float d_xxx = 0;
-
-static const double smallness = 5e-05; // divisors, logarithms, poles closer to 0 than this fail
-static const float explimit = 33;      // no power above about 10^33
-static const float factlimit = 35;
-static const float pii = 3.1415927410125732f;
-static const double pitan = 3.141592654; // pi for the poles of the tangent and for acot
-static const float half = 0.5;
-static const float halfpi = 1.5707963705062866f;
 
 void setxxx(float x) {
     d_xxx = x;

@@ -10,21 +10,14 @@
 // (The values of a marked sample may be anything, NaN included, and are never used.)
 #include "evaluate.h"
 
+#include "bounds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
 #include <vector>
 
 namespace {
-
-// The constants of the walk.
-const double smallness = 5e-05;
-const float explimit = 33;
-const float factlimit = 35;
-const float pii = 3.1415927410125732f;
-const double pitan = 3.141592654;
-const float half = 0.5;
-const float halfpi = 1.5707963705062866f;
 
 // What an operation does: the operations of MainFragment, the functions of LinearFragment
 // (by their own numbers, after these), and three more.
