@@ -3,7 +3,7 @@
 #include "plotter/treetext.h"
 
 #include <cerrno>
-#include <cstdint>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,9 +107,7 @@ static bool readx(const char* s, float& x) {
     if (!decimal(s))
         return false;
     x = strtof(s, nullptr);
-    uint32_t bits;
-    memcpy(&bits, &x, sizeof bits);
-    return (bits & 0x7f800000) != 0x7f800000;
+    return std::isfinite(x);
 }
 
 static bool toolong(const std::string& formula) {
@@ -120,17 +118,14 @@ static bool toolong(const std::string& formula) {
     return true;
 }
 
-// The result of one evaluation as fx prints it. A NaN is tested by its bits, so that it is
-// "nan" whatever the compiler assumes about NaNs and whatever its sign.
+// The result of one evaluation as fx prints it; a NaN is "nan" whatever its sign.
 static void printvalue(MainFragment& root, float x) {
     setxxx(x);
     calculus_err = 0;
     float y = root.returnvalue();
-    uint32_t bits;
-    memcpy(&bits, &y, sizeof bits);
     if (calculus_err)
         puts("error");
-    else if ((bits & 0x7fffffff) > 0x7f800000)
+    else if (std::isnan(y))
         puts("nan");
     else
         printf("%.9g\n", static_cast<double>(y));
