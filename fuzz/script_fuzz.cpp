@@ -4,8 +4,8 @@
 // on and stays within its limits, keys and buttons pressed only when up and let go only when
 // down, a refusal naming a line of the script, and a message fit to be written to a terminal.
 #include "host/keys.h"
-#include "host/output_files.h"
-#include "host/script.h"
+#include "host/script/output_files.h"
+#include "host/script/script.h"
 #include "host/tone.h"
 
 #include <cstddef>

@@ -3,10 +3,10 @@
 #include "host/host.h"
 
 #ifdef __EMSCRIPTEN__
-#include "host/web_host.h"
+#include "host/web/web_host.h"
 #else
-#include "host/script_message.h"
-#include "host/sdl_host.h"
+#include "host/script/script_message.h"
+#include "host/sdl/sdl_host.h"
 #endif
 
 #include <sys/stat.h>

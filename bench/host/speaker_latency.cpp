@@ -8,7 +8,7 @@
 // now every 10 to 40 ms, under the same lock as the callback. Two runs: callbacks as the
 // scheduler wakes them, and every tenth made 2 ms late on purpose. Then the same through SDL's
 // disk driver.
-#include "host/sdl_audio.h"
+#include "host/sdl/sdl_audio.h"
 #include "host/tone.h"
 
 #include <SDL.h>

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/manual_host.h"
+#include "host/manual/manual_host.h"
 #include "pc/machine.h"
 
 namespace {

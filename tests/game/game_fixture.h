@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/globals.h"
-#include "host/manual_host.h"
+#include "host/manual/manual_host.h"
 
 #include <gtest/gtest.h>
 

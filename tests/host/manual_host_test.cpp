@@ -1,7 +1,7 @@
 // The manual host: queued events arrive in time order once due, waits move the virtual clock to
 // the next event or the deadline, an empty queue does what the test chose, the idle hook feeds
 // input, and typing makes the events the script host makes.
-#include "host/manual_host.h"
+#include "host/manual/manual_host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/output_files.h"
+#include "host/script/output_files.h"
 
 #include "host/tone.h"
 

@@ -1,6 +1,6 @@
-#include "host/presentation.h"
+#include "host/sdl/presentation.h"
 
-#include "host/sdl_system.h"
+#include "host/sdl/sdl_system.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

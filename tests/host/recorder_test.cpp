@@ -1,9 +1,9 @@
 // The recorder: what the SDL host gives the program, written as a script. Each case checks the
 // script's text and that the script host, reading it back, gives the program the same events.
-#include "host/recorder.h"
+#include "host/script/recorder.h"
 
 #include "describe.h"
-#include "host/script.h"
+#include "host/script/script.h"
 
 #include <gtest/gtest.h>
 

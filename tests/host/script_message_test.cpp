@@ -1,4 +1,4 @@
-#include "host/script_message.h"
+#include "host/script/script_message.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The SDL host on SDL's dummy video and audio drivers: no display needed, events are pushed
 // into SDL's queue as the window system would deliver them.
-#include "host/sdl_host.h"
+#include "host/sdl/sdl_host.h"
 
-#include "host/presentation.h"
+#include "host/sdl/presentation.h"
 
 #include "describe.h"
 #include "scoped_env.h"

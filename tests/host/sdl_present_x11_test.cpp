@@ -2,7 +2,7 @@
 // machine with a GPU) and where the host scales on the CPU into the window's surface, the
 // window shows the same pixels, but for a rare one where the renderer's filter rounds the
 // other way.
-#include "host/sdl_host.h"
+#include "host/sdl/sdl_host.h"
 
 #include "private_xvfb.h"
 #include "scoped_env.h"

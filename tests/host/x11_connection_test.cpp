@@ -1,7 +1,7 @@
 // The SDL host on a private Xvfb (skipped where Xvfb is not installed): waiting on the X
 // connection, the X server going away under a running program, and another client destroying
 // or resizing the window.
-#include "host/sdl_host.h"
+#include "host/sdl/sdl_host.h"
 
 #include "describe.h"
 #include "private_xvfb.h"

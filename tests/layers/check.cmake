@@ -1,17 +1,36 @@
 # Checks every #include of the layered folders of a source tree against cmake/layers.cmake and
 # lists each one that points the wrong way. An include is resolved as the compiler finds it:
 # beside the including file, then "folder/name.h" from the tree's root, then the platform
-# headers (<graphics.h>, <windows.h>); SDL's headers belong to the host alone.
+# headers (<graphics.h>, <windows.h>); SDL's headers count as the folder SDL. A file belongs to
+# the deepest layer whose folder holds it, so that host/sdl/ is a layer apart from host/.
 #   cmake -DRULES=cmake/layers.cmake -DROOT=TREE -P check.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${RULES})
+
+# The layer that `path` (relative to the root) belongs to, or its first folder when it is in
+# none.
+function(layer_of path out)
+  string(REGEX REPLACE "/.*" "" found ${path})
+  foreach(layer IN LISTS RETRO_LAYERS)
+    string(LENGTH ${layer} length)
+    string(LENGTH ${found} found_length)
+    if(path MATCHES "^${layer}/" AND length GREATER found_length)
+      set(found ${layer})
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
 
 set(wrong 0)
 foreach(layer IN LISTS RETRO_LAYERS)
   file(GLOB_RECURSE files ${ROOT}/${layer}/*.cpp ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.inc)
   foreach(file IN LISTS files)
-    get_filename_component(dir ${file} DIRECTORY)
     file(RELATIVE_PATH shown ${ROOT} ${file})
+    layer_of(${shown} owner)
+    if(NOT owner STREQUAL layer)
+      continue() # checked as the sub-folder's own layer
+    endif()
+    get_filename_component(dir ${file} DIRECTORY)
     file(STRINGS ${file} lines)
     set(number 0)
     foreach(line IN LISTS lines)
@@ -37,14 +56,11 @@ foreach(layer IN LISTS RETRO_LAYERS)
       if(found)
         get_filename_component(found ${found} ABSOLUTE)
         file(RELATIVE_PATH path ${ROOT} ${found})
-        string(REGEX REPLACE "/.*" "" folder ${path})
+        layer_of(${path} folder)
       elseif(name MATCHES "^SDL")
         set(folder SDL)
       else()
         continue() # the C++ library or the system
-      endif()
-      if(folder STREQUAL "SDL" AND layer STREQUAL "host")
-        continue()
       endif()
       if(NOT folder IN_LIST RETRO_LAYER_${layer})
         list(JOIN RETRO_LAYER_${layer} " " allowed)

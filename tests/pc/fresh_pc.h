@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/manual_host.h"
+#include "host/manual/manual_host.h"
 #include "pc/machine.h"
 
 namespace pc_test {

@@ -2,8 +2,8 @@
 // has, and a recording too long for a WAV file is refused with the line's number, before its
 // samples are made.
 #include "host/host.h"
-#include "host/output_files.h"
-#include "host/script.h"
+#include "host/script/output_files.h"
+#include "host/script/script.h"
 #include "host/tone.h"
 
 #include <gtest/gtest.h>

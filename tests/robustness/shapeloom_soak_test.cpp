@@ -39,7 +39,7 @@
 #include "heap.h"
 #include "draw/raster.h"
 #include "draw/shapeloom.h"
-#include "host/manual_host.h"
+#include "host/manual/manual_host.h"
 #include "win/dc.h"
 #include "win/metrics.h"
 #include "win/user.h"

@@ -1,15 +1,15 @@
-// The web host's waits (host/web_host.js run here in Node.js, which has the same timers, message
-// ports and Atomics.waitAsync as the page): a wait for input sets no timer at all, a deadline is
-// kept without spinning through the wait, and an event ends a wait at once without the ended
-// wait's timer cutting a later one short. Both timer kinds: whole-ms setTimeout, and the
-// fractional Atomics.waitAsync of a cross-origin isolated page.
+// The web host's waits (host/web/web_host.js run here in Node.js, which has the same timers,
+// message ports and Atomics.waitAsync as the page): a wait for input sets no timer at all, a
+// deadline is kept without spinning through the wait, and an event ends a wait at once without
+// the ended wait's timer cutting a later one short. Both timer kinds: whole-ms setTimeout, and
+// the fractional Atomics.waitAsync of a cross-origin isolated page.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { root } from "./support.js";
 
-const source = readFileSync(join(root, "host/web_host.js"), "utf8");
+const source = readFileSync(join(root, "host/web/web_host.js"), "utf8");
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 // A fresh host side; `timers` lists every timer it sets as { kind, ms }.

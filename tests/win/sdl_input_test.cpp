@@ -1,7 +1,7 @@
 // The window system over the SDL host (SDL's dummy video driver, no display): the pointer as
 // SDL reports it, beyond the window too while a button is held, reaches only the window under
 // it.
-#include "host/sdl_host.h"
+#include "host/sdl/sdl_host.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

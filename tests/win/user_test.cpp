@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/manual_host.h"
+#include "host/manual/manual_host.h"
 #include "win/dc.h"
 #include "win/desktop.h"
 #include "win/user.h"

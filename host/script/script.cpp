@@ -1,8 +1,8 @@
-#include "host/script.h"
+#include "host/script/script.h"
 
 #include "host/keys.h"
-#include "host/output_files.h"
-#include "host/script_message.h"
+#include "host/script/output_files.h"
+#include "host/script/script_message.h"
 #include "host/tone.h"
 
 #include <charconv>

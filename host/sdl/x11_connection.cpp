@@ -1,4 +1,4 @@
-#include "host/x11_connection.h"
+#include "host/sdl/x11_connection.h"
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>

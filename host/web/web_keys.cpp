@@ -1,4 +1,4 @@
-#include "host/web_keys.h"
+#include "host/web/web_keys.h"
 
 #include <array>
 #include <utility>

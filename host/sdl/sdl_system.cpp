@@ -1,6 +1,6 @@
-#include "host/sdl_system.h"
+#include "host/sdl/sdl_system.h"
 
-#include "host/x11_connection.h"
+#include "host/sdl/x11_connection.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "host/manual_host.h"
+#include "host/manual/manual_host.h"
 
 #include "host/keys.h"
 

@@ -1,4 +1,4 @@
-#include "host/presentation.h"
+#include "host/sdl/presentation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 // plays the speaker through Web Audio. A wait is an asynchronous import run under Asyncify: the
 // program's stack is set aside while the browser runs, so the programs keep their blocking loops,
 // and a program waiting for input costs no CPU (nothing runs until an event or its deadline).
-#include "host/web_host.h"
+#include "host/web/web_host.h"
 
 #include "host/tone.h"
-#include "host/web_keys.h"
+#include "host/web/web_keys.h"
 
 #include <emscripten.h>
 

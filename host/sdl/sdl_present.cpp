@@ -1,6 +1,6 @@
-#include "host/sdl_present.h"
+#include "host/sdl/sdl_present.h"
 
-#include "host/sdl_system.h"
+#include "host/sdl/sdl_system.h"
 
 #include <unistd.h>
 

@@ -3,9 +3,9 @@
 // so every command meets the program after it has done all it could with the one before.
 #include "host/host.h"
 
-#include "host/output_files.h"
-#include "host/script.h"
-#include "host/script_message.h"
+#include "host/script/output_files.h"
+#include "host/script/script.h"
+#include "host/script/script_message.h"
 #include "host/tone.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "host/output_files.h"
+#include "host/script/output_files.h"
 
-#include "host/script_message.h"
+#include "host/script/script_message.h"
 #include "host/tone.h"
 
 #include <png.h>

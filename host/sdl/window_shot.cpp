@@ -1,6 +1,6 @@
-#include "host/window_shot.h"
+#include "host/sdl/window_shot.h"
 
-#include "host/output_files.h"
+#include "host/script/output_files.h"
 
 #include <cerrno>
 #include <cstdio>

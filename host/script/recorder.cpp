@@ -1,7 +1,7 @@
-#include "host/recorder.h"
+#include "host/script/recorder.h"
 
 #include "host/keys.h"
-#include "host/script_message.h"
+#include "host/script/script_message.h"
 
 #include <algorithm>
 #include <cerrno>

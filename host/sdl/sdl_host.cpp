@@ -3,17 +3,17 @@
 // (elsewhere SDL_WaitEventTimeout) and a short precise sleep at the end, so a waiting program
 // costs no CPU and a wait ends at its deadline. Presentation and sound are in sdl_present.* and
 // sdl_audio.*.
-#include "host/sdl_host.h"
+#include "host/sdl/sdl_host.h"
 
 #include "host/keys.h"
-#include "host/presentation.h"
-#include "host/recorder.h"
-#include "host/sdl_audio.h"
-#include "host/sdl_keys.h"
-#include "host/sdl_present.h"
-#include "host/sdl_system.h"
-#include "host/window_shot.h"
-#include "host/x11_connection.h"
+#include "host/sdl/presentation.h"
+#include "host/script/recorder.h"
+#include "host/sdl/sdl_audio.h"
+#include "host/sdl/sdl_keys.h"
+#include "host/sdl/sdl_present.h"
+#include "host/sdl/sdl_system.h"
+#include "host/sdl/window_shot.h"
+#include "host/sdl/x11_connection.h"
 
 #include <SDL.h>
 #include <sys/prctl.h>

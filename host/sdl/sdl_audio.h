@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/host.h"
-#include "host/sdl_system.h"
+#include "host/sdl/sdl_system.h"
 #include "host/tone.h"
 
 #include <SDL.h>

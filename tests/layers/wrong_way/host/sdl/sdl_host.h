@@ -1,0 +1,2 @@
+// A header of the SDL host, which the other hosts may not include.
+#pragma once
