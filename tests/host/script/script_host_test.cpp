@@ -1,6 +1,6 @@
 #include "host/host.h"
 
-#include "describe.h"
+#include "tests/host/describe.h"
 #include "heap.h"
 
 #include <gtest/gtest.h>

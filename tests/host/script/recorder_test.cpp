@@ -2,7 +2,7 @@
 // script's text and that the script host, reading it back, gives the program the same events.
 #include "host/script/recorder.h"
 
-#include "describe.h"
+#include "tests/host/describe.h"
 #include "host/script/script.h"
 
 #include <gtest/gtest.h>

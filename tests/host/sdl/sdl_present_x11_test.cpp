@@ -5,7 +5,7 @@
 #include "host/sdl/sdl_host.h"
 
 #include "private_xvfb.h"
-#include "scoped_env.h"
+#include "tests/host/scoped_env.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "host/script/script.h"
 
-#include "describe.h"
+#include "tests/host/describe.h"
 
 #include <gtest/gtest.h>
 

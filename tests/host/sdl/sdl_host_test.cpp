@@ -4,8 +4,8 @@
 
 #include "host/sdl/presentation.h"
 
-#include "describe.h"
-#include "scoped_env.h"
+#include "tests/host/describe.h"
+#include "tests/host/scoped_env.h"
 
 #include "media.h"
 #include "sdl_events.h"

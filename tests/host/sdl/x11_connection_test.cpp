@@ -3,9 +3,9 @@
 // or resizing the window.
 #include "host/sdl/sdl_host.h"
 
-#include "describe.h"
+#include "tests/host/describe.h"
 #include "private_xvfb.h"
-#include "scoped_env.h"
+#include "tests/host/scoped_env.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
