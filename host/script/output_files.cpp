@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -77,32 +78,14 @@ public:
                 return write_error(path, errno);
             target_ = real.get();
         }
-        std::size_t slash = target_.rfind('/');
-        std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-        // The name is cut so that the temporary name is never too long where the real one is not.
-        std::string base = target_.substr(dir.size(), 100);
-        static unsigned serial = 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string temp = dir + "." + base + "." + std::to_string(::getpid()) + "-" +
-                               std::to_string(serial++) + ".tmp";
-            int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno == EEXIST)
-                continue;
-            if (fd < 0)
-                return write_error(path, errno);
-            if (exists)
-                ::fchmod(fd, st.st_mode & 07777); // the file keeps its permissions
-            file_ = ::fdopen(fd, "wb");
-            if (!file_) {
-                int error = errno;
-                ::close(fd);
-                ::unlink(temp.c_str());
-                return write_error(path, error);
-            }
-            temp_ = temp;
-            return "";
-        }
-        return write_error(path, EEXIST);
+        return make_temp(exists ? &st : nullptr);
+    }
+
+    // Opens a temporary file beside `path` for a file that is to get a name no file has yet
+    // (see commit_new); "" or what went wrong.
+    std::string open_new(const std::string& path) {
+        path_ = target_ = path;
+        return make_temp(nullptr);
     }
 
     std::FILE* get() const { return file_; }
@@ -119,23 +102,102 @@ public:
     // Flushes and closes the file and renames it into place: "" or what went wrong (a full
     // disk shows up here at the latest).
     std::string commit() {
+        int error = close_file();
+        if (!error && !temp_.empty() && std::rename(temp_.c_str(), target_.c_str()) != 0)
+            error = errno;
+        return finish(error);
+    }
+
+    // Flushes and closes the file and gives it the first of name(1), name(2), ... that no file
+    // has, in one step that fails where a file already is: no file is ever replaced, and two
+    // writers never take one name. "" with that name in `taken`, or what went wrong.
+    std::string commit_new(const std::function<std::string(int)>& name, std::string& taken) {
+        int error = close_file();
+        for (int n = 1; !error; ++n) {
+            if (n > kMaxNewNames) {
+                error = EEXIST;
+                break;
+            }
+            std::string candidate = name(n);
+            if (claim(candidate)) {
+                temp_.clear(); // it is the file now
+                taken = candidate;
+                return "";
+            }
+            if (errno != EEXIST)
+                error = errno;
+            path_ = candidate;
+        }
+        return finish(error);
+    }
+
+private:
+    // The most names commit_new tries.
+    static constexpr int kMaxNewNames = 10000;
+
+    // Flushes and closes the file: 0 or the error of the first write that failed.
+    int close_file() {
         int error = error_;
         errno = 0;
         if (std::fflush(file_) != 0 || std::ferror(file_))
             error = error ? error : errno ? errno : EIO;
         if (std::fclose(std::exchange(file_, nullptr)) != 0 && !error)
             error = errno;
-        if (!error && !temp_.empty() && std::rename(temp_.c_str(), target_.c_str()) != 0)
-            error = errno;
+        return error;
+    }
+
+    // Removes the temporary file after `error`; "" or what went wrong.
+    std::string finish(int error) {
         if (!temp_.empty() && error)
             ::unlink(temp_.c_str());
         temp_.clear(); // removed, or it is the file now
-        if (error)
-            return write_error(path_, error);
-        return "";
+        return error ? write_error(path_, error) : "";
     }
 
-private:
+    // Gives the temporary file the name `path` unless a file has it; false with errno set
+    // otherwise. Where the file system cannot rename without replacing, a hard link does the same.
+    bool claim(const std::string& path) {
+        if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        if (::link(temp_.c_str(), path.c_str()) != 0)
+            return false;
+        ::unlink(temp_.c_str());
+        return true;
+    }
+
+    // Creates the temporary file beside target_, with the permissions of `existing` when it
+    // replaces a file.
+    std::string make_temp(const struct stat* existing) {
+        std::size_t slash = target_.rfind('/');
+        std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+        // The name is cut so that the temporary name is never too long where the real one is not.
+        std::string base = target_.substr(dir.size(), 100);
+        static std::atomic<unsigned> serial = 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string temp = dir + "." + base + "." + std::to_string(::getpid()) + "-" +
+                               std::to_string(serial++) + ".tmp";
+            int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno == EEXIST)
+                continue;
+            if (fd < 0)
+                return write_error(path_, errno);
+            if (existing)
+                ::fchmod(fd, existing->st_mode & 07777); // the file keeps its permissions
+            file_ = ::fdopen(fd, "wb");
+            if (!file_) {
+                int error = errno;
+                ::close(fd);
+                ::unlink(temp.c_str());
+                return write_error(path_, error);
+            }
+            temp_ = temp;
+            return "";
+        }
+        return write_error(path_, EEXIST);
+    }
+
     std::string path_, target_, temp_; // the name given, the file it names, the file written
     std::FILE* file_ = nullptr;
     int error_ = 0;
@@ -159,7 +221,13 @@ Rect shot_rect(const Frame& frame) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-std::string write_png(const std::string& path, const Frame& frame) {
+namespace {
+
+// Writes the shot rect of `frame` as a PNG to the file `open` opens, and puts it in place with
+// `commit`; "" or what went wrong.
+std::string write_png_with(const std::string& path, const Frame& frame,
+                           const std::function<std::string(OutputFile&)>& open,
+                           const std::function<std::string(OutputFile&)>& commit) {
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() != std::size_t(frame.width) * std::size_t(frame.height))
         return "the screen is not a valid frame (" + std::to_string(frame.width) + " x " +
@@ -185,7 +253,7 @@ std::string write_png(const std::string& path, const Frame& frame) {
     bool out_of_memory = false;
     {
         OutputFile file;
-        if (std::string error = file.open(path); !error.empty())
+        if (std::string error = open(file); !error.empty())
             return error;
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
@@ -194,7 +262,7 @@ std::string write_png(const std::string& path, const Frame& frame) {
         image.format = PNG_FORMAT_RGB;
         errno = 0;
         if (png_image_write_to_stdio(&image, file.get(), 0, rgb.data(), 0, nullptr))
-            return file.commit();
+            return commit(file);
         // A failed write of the file shows as its errno, libpng's own failure as its message.
         std::string why = errno ? std::strerror(errno) : image.message;
         out_of_memory = errno == ENOMEM;
@@ -203,6 +271,22 @@ std::string write_png(const std::string& path, const Frame& frame) {
             return "cannot write " + quoted(path) + ": " + why;
     }
     throw std::bad_alloc(); // libpng's memory ran out: the file is removed again
+}
+
+} // namespace
+
+std::string write_png(const std::string& path, const Frame& frame) {
+    return write_png_with(
+        path, frame, [&](OutputFile& file) { return file.open(path); },
+        [](OutputFile& file) { return file.commit(); });
+}
+
+std::string write_new_png(const std::function<std::string(int)>& name, const Frame& frame,
+                          std::string& taken) {
+    const std::string first = name(1);
+    return write_png_with(
+        first, frame, [&](OutputFile& file) { return file.open_new(first); },
+        [&](OutputFile& file) { return file.commit_new(name, taken); });
 }
 
 std::string write_wav(const std::string& path, std::int64_t count, const SampleSource& source) {

@@ -21,6 +21,13 @@ Rect shot_rect(const Frame& frame);
 // Writes the shot rect of `frame` to `path` as an 8-bit RGB PNG. Returns "" or what went wrong.
 std::string write_png(const std::string& path, const Frame& frame);
 
+// Writes the shot rect of `frame` as a PNG under the first of name(1), name(2), ... that no file
+// has (all in one directory), claimed only once the picture is complete and never replacing a
+// file, even with other processes writing there at the same time. Returns "" with the name
+// in `taken`, or what went wrong.
+std::string write_new_png(const std::function<std::string(int)>& name, const Frame& frame,
+                          std::string& taken);
+
 // The most samples a WAV file holds: its sizes are 32-bit, counting the 36 bytes of header
 // after the first size field (about 13 h 31 min at 44100 Hz).
 inline constexpr std::int64_t kMaxWavSamples = (0xFFFF'FFFFll - 36) / 2;

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 
 namespace host {
 
@@ -18,16 +17,12 @@ std::string save_window_shot(const Frame& frame) {
     char when[32] = "";
     std::time_t now = std::time(nullptr);
     std::strftime(when, sizeof when, "%Y-%m-%d-%H%M%S", std::localtime(&now));
-    std::string stem = std::string(program) + "-" + when, name = stem + ".png";
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(name, ec) || ec; ++n) {
-        if (ec) {
-            std::fprintf(stderr, "%s: no screenshot: %s\n", program, ec.message().c_str());
-            return "";
-        }
-        name = stem + "-" + std::to_string(n) + ".png";
-    }
-    if (std::string error = write_png(name, frame); !error.empty()) {
+    const std::string stem = std::string(program) + "-" + when;
+    std::string name;
+    std::string error = write_new_png(
+        [&](int n) { return n == 1 ? stem + ".png" : stem + '-' + std::to_string(n) + ".png"; },
+        frame, name);
+    if (!error.empty()) {
         std::fprintf(stderr, "%s: no screenshot: %s\n", program, error.c_str());
         return "";
     }

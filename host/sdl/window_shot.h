@@ -8,7 +8,8 @@
 namespace host {
 
 // Writes the client area of `frame` as a PNG named after the program and the local time
-// ("curvex-2026-12-24-104512.png", with "-2", "-3" and on when that name is taken), the same
+// ("curvex-2026-12-24-104512.png", with "-2", "-3" and on when that name is taken, even by
+// another program saving at the same moment: no file is ever replaced), the same
 // picture the script host's `shot` writes. Says in one line on standard error which file it
 // wrote, or why it could not; returns the file's name, or "" when nothing was written.
 std::string save_window_shot(const Frame& frame);
