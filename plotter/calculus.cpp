@@ -1,13 +1,11 @@
 // Evaluating the fragment tree at the current x: each fragment's value, as a float, from its
-// children's values. Every operation works in double precision and hands up a float. A sample
-// outside a function's domain raises calculus_err and gives 0; once the flag is raised, every
-// fragment gives 0 at once and one whose operand failed gives 0 too, so the first failure
-// ends the walk. Results too large for a float
-// are carried as infinities.
+// children's values, by the rules of rules.h. A sample outside a function's domain raises
+// calculus_err and gives 0; once the flag is raised, every fragment gives 0 at once and one
+// whose operand failed gives 0 too, so the first failure ends the walk. Results too large for
+// a float are carried as infinities.
 #include "bounds.h"
 #include "fragment.h"
-
-#include <cmath>
+#include "rules.h"
 
 float d_xxx = 0;
 
@@ -25,10 +23,13 @@ float fact(int val) {
     return val * fact(val - 1);
 }
 
-// The sample has no value.
-static float fail() {
-    calculus_err = 1;
-    return 0;
+// The value a rule gave, or 0 with calculus_err raised where the sample has none.
+static float checked(float value, unsigned char failed) {
+    if (failed) {
+        calculus_err = 1;
+        return 0;
+    }
+    return value;
 }
 
 float MainFragment::returnvalue() {
@@ -40,6 +41,8 @@ float MainFragment::returnvalue() {
     float b = Value2->returnvalue();
     if (calculus_err)
         return 0;
+    unsigned char failed = 0;
+    float y = 0;
     switch (efunc) {
     case ADD:
         return a + b;
@@ -48,19 +51,13 @@ float MainFragment::returnvalue() {
     case MUL:
         return a * b;
     case DIV:
-        if (std::fabs(b) < smallness)
-            return fail();
-        return a / b;
+        y = divisionrule(a, b, failed);
+        break;
     case POW:
-        if (b * std::log10(std::fabs(a) + smallness) > explimit)
-            return fail(); // above about 10^33
-        if (a == 0 && b == 0)
-            return fail();
-        if (a < 0 && std::floor(b) != b)
-            return fail(); // a negative base needs a whole exponent
-        return static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
+        y = powerrule(a, b, failed);
+        break;
     }
-    return 0;
+    return checked(y, failed);
 }
 
 float PHraseFragment::returnvalue() {
@@ -87,70 +84,7 @@ float LinearFragment::returnvalue() {
     double v = Value1->returnvalue();
     if (calculus_err)
         return 0;
-    switch (efunc) {
-    case LOG:
-        if (v <= smallness)
-            return fail();
-        return static_cast<float>(std::log(v));
-    case SIN:
-        return static_cast<float>(std::sin(v));
-    case COS:
-        return static_cast<float>(std::cos(v));
-    case TAN: {
-        // poles at pi/2 + k*pi, with a narrow stretch above each one
-        double t = v / pitan + half;
-        if (t - std::floor(t) <= smallness)
-            return fail();
-        return static_cast<float>(std::tan(v));
-    }
-    case COT:
-        if (std::fabs(std::tan(v)) <= smallness)
-            return fail();
-        return static_cast<float>(1 / std::tan(v));
-    case EXP:
-        if (v > explimit || v == 0)
-            return fail();
-        return static_cast<float>(std::exp(v));
-    case ABS:
-        return static_cast<float>(std::fabs(v));
-    case ACOS:
-        if (std::fabs(v) >= 1)
-            return fail();
-        return static_cast<float>(std::acos(v));
-    case ATAN:
-        return static_cast<float>(std::atan(v));
-    case ASIN:
-        if (std::fabs(v) >= 1)
-            return fail();
-        return static_cast<float>(std::asin(v));
-    case ACOT: // values in (0, pi)
-        if (v > 0)
-            return static_cast<float>(std::atan(1 / v));
-        if (v == 0)
-            return halfpi;
-        return static_cast<float>(pitan - std::fabs(std::atan(1 / v)));
-    case INT:
-        return static_cast<float>(std::floor(v));
-    case SQR:
-        if (v <= 0)
-            return fail();
-        return static_cast<float>(std::sqrt(v));
-    case SINH:
-        return static_cast<float>(std::sinh(v));
-    case COSH:
-        return static_cast<float>(std::cosh(v));
-    case TANH:
-        return static_cast<float>(std::tanh(v));
-    case COTH:
-        if (std::fabs(std::tanh(v)) <= smallness)
-            return fail();
-        return static_cast<float>(1 / std::tanh(v));
-    case FACT:
-        // only whole numbers, or just above them; a NaN has no whole number to truncate to
-        if (std::fabs(std::floor(v) - v) >= smallness || v >= factlimit || v < 0 || v != v)
-            return fail();
-        return fact(static_cast<int>(v));
-    default:
-        return 0;
-    }
+    unsigned char failed = 0;
+    float y = functionrule(efunc, v, failed);
+    return checked(y, failed);
 }

@@ -1,7 +1,7 @@
 // The program: the fragments in postfix order, each an operation on a stack of blocks of
 // samples. An operand pushes a block, an operation on two operands takes two and pushes one,
-// a function works on the top block in place. Each operation computes what its fragment's
-// returnvalue computes, in the same precision and order, for every sample of the block.
+// a function works on the top block in place. Each operation applies its fragment's rule
+// (rules.h), as the walk does, to every sample of the block.
 //
 // The walk stops at the first failure and gives 0; here every operation runs for every sample
 // and a failing one marks the sample. No operation has any effect but its value and the mark,
@@ -11,6 +11,7 @@
 #include "evaluate.h"
 
 #include "bounds.h"
+#include "rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,16 +112,6 @@ void compile(Compiler& p, Base* f) {
     grow(p, -1);
 }
 
-// The POW rule on one sample.
-float power(float a, float b, unsigned char& failed) {
-    if (b * std::log10(std::fabs(a) + smallness) > explimit || (a == 0 && b == 0) ||
-        (a < 0 && std::floor(b) != b)) {
-        failed = 1;
-        return 0;
-    }
-    return static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
-}
-
 // a to the power 2, 3 or 4. Up to |a| = 1e8 the rule cannot fail (4 * log10(1e8 + 5e-05) is
 // below 33) and the power is a product: a * a is exact in double, a cube or fourth power is the
 // exact one rounded once, and their floats are the floats of pow (checked for every float
@@ -134,70 +125,8 @@ template <int exponent> void smallpower(float* a, unsigned char* failed, int n) 
                                       : exponent == 3 ? square * d
                                                       : square * square);
         } else {
-            a[i] = power(a[i], exponent, failed[i]);
+            a[i] = powerrule(a[i], exponent, failed[i]);
         }
-    }
-}
-
-// A function of LinearFragment on one sample, as its returnvalue computes it.
-float function(int efunc, double v, unsigned char& failed) {
-    switch (efunc) {
-    case LinearFragment::LOG:
-        failed |= v <= smallness;
-        return static_cast<float>(std::log(v));
-    case LinearFragment::SIN:
-        return static_cast<float>(std::sin(v));
-    case LinearFragment::COS:
-        return static_cast<float>(std::cos(v));
-    case LinearFragment::TAN: {
-        double t = v / pitan + half;
-        failed |= t - std::floor(t) <= smallness;
-        return static_cast<float>(std::tan(v));
-    }
-    case LinearFragment::COT:
-        failed |= std::fabs(std::tan(v)) <= smallness;
-        return static_cast<float>(1 / std::tan(v));
-    case LinearFragment::EXP:
-        failed |= v > explimit || v == 0;
-        return static_cast<float>(std::exp(v));
-    case LinearFragment::ABS:
-        return static_cast<float>(std::fabs(v));
-    case LinearFragment::ACOS:
-        failed |= std::fabs(v) >= 1;
-        return static_cast<float>(std::acos(v));
-    case LinearFragment::ATAN:
-        return static_cast<float>(std::atan(v));
-    case LinearFragment::ASIN:
-        failed |= std::fabs(v) >= 1;
-        return static_cast<float>(std::asin(v));
-    case LinearFragment::ACOT:
-        if (v > 0)
-            return static_cast<float>(std::atan(1 / v));
-        if (v == 0)
-            return halfpi;
-        return static_cast<float>(pitan - std::fabs(std::atan(1 / v)));
-    case LinearFragment::INT:
-        return static_cast<float>(std::floor(v));
-    case LinearFragment::SQR:
-        failed |= v <= 0;
-        return static_cast<float>(std::sqrt(v));
-    case LinearFragment::SINH:
-        return static_cast<float>(std::sinh(v));
-    case LinearFragment::COSH:
-        return static_cast<float>(std::cosh(v));
-    case LinearFragment::TANH:
-        return static_cast<float>(std::tanh(v));
-    case LinearFragment::COTH:
-        failed |= std::fabs(std::tanh(v)) <= smallness;
-        return static_cast<float>(1 / std::tanh(v));
-    case LinearFragment::FACT:
-        if (std::fabs(std::floor(v) - v) >= smallness || v >= factlimit || v < 0 || v != v) {
-            failed = 1;
-            return 0;
-        }
-        return fact(static_cast<int>(v));
-    default:
-        return 0;
     }
 }
 
@@ -205,7 +134,7 @@ float function(int efunc, double v, unsigned char& failed) {
 // each loop is a plain call per sample.
 template <int efunc> void functionloop(float* a, unsigned char* failed, int n) {
     for (int i = 0; i < n; i++)
-        a[i] = function(efunc, a[i], failed[i]);
+        a[i] = functionrule(efunc, a[i], failed[i]);
 }
 
 void functionblock(int efunc, float* a, unsigned char* failed, int n) {
@@ -224,7 +153,7 @@ void functionblock(int efunc, float* a, unsigned char* failed, int n) {
         return functionloop<LinearFragment::ABS>(a, failed, n);
     default:
         for (int i = 0; i < n; i++)
-            a[i] = function(efunc, a[i], failed[i]);
+            a[i] = functionrule(efunc, a[i], failed[i]);
     }
 }
 
@@ -267,15 +196,13 @@ void run(const std::vector<Op>& ops, const float* x, int n, float* stack, unsign
             depth--;
             break;
         case DIV:
-            for (int i = 0; i < n; i++) {
-                failed[i] |= std::fabs(b[i]) < smallness;
-                a[i] = a[i] / b[i];
-            }
+            for (int i = 0; i < n; i++)
+                a[i] = divisionrule(a[i], b[i], failed[i]);
             depth--;
             break;
         case POW:
             for (int i = 0; i < n; i++)
-                a[i] = power(a[i], b[i], failed[i]);
+                a[i] = powerrule(a[i], b[i], failed[i]);
             depth--;
             break;
         case SQUARE:

@@ -3,9 +3,9 @@
 // "engine" is the evaluator of many samples at once (evaluate, all 640 in one call, compiling
 // the tree included), "walk" the tree walked sample by sample (returnvalue).
 //
-// The hand-written functions follow the engine's rules to the letter (a float after every
-// operation, the same domain checks), so they give the same floats and the same errors and
-// show what the engine costs; before timing, every sample is checked to agree in all three.
+// The hand-written functions apply the engine's rules (plotter/rules.h) operation by
+// operation, a float after each, so they give the same floats and the same errors and show
+// what the engine costs; before timing, every sample is checked to agree in all three.
 // muparser computes in double throughout and has no domain errors, so its results are only
 // compared.
 //
@@ -13,6 +13,7 @@
 // At the end a table gives ns per evaluation and the ratios.
 #include "plotter/evaluate.h"
 #include "plotter/fragment.h"
+#include "plotter/rules.h"
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
@@ -38,31 +39,14 @@ std::vector<float> samples() {
 }
 const std::vector<float> xs = samples();
 
-// The engine's rules, by hand. err is raised as calculus_err would be.
-float fail(int& err) {
-    err = 1;
-    return 0;
-}
-float power(float a, float b, int& err) {
-    if (b * std::log10(std::fabs(a) + 5e-05) > 33 || (a == 0 && b == 0) ||
-        (a < 0 && std::floor(b) != b))
-        return fail(err);
-    return static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
-}
-float divide(float a, float b, int& err) {
-    return std::fabs(b) < 5e-05 ? fail(err) : a / b;
-}
-float fsin(float v) {
-    return static_cast<float>(std::sin(static_cast<double>(v)));
-}
-float fcos(float v) {
-    return static_cast<float>(std::cos(static_cast<double>(v)));
-}
+// The formulas written by hand in C++ over the engine's rules; err is raised as calculus_err
+// would be.
+using L = LinearFragment;
 
 struct Formula {
     std::string text;   // for the engine
     std::string mutext; // for muparser
-    float (*native)(float x, int& err);
+    float (*native)(float x, unsigned char& err);
 };
 
 // 1 + 2*(x/8) + 3*(x/8)^2 + ... + 60*(x/8)^59
@@ -79,12 +63,12 @@ std::string polynomial() {
     }
     return text;
 }
-float nativepolynomial(float x, int& err) {
+float nativepolynomial(float x, unsigned char& err) {
     float sum = 1;
     for (int k = 1; k < 60; k++) {
-        float base = divide(x, 8, err);
-        sum = sum +
-              static_cast<float>(k + 1) * (k > 1 ? power(base, static_cast<float>(k), err) : base);
+        float base = divisionrule(x, 8, err);
+        sum = sum + static_cast<float>(k + 1) *
+                        (k > 1 ? powerrule(base, static_cast<float>(k), err) : base);
     }
     return sum;
 }
@@ -96,10 +80,10 @@ std::string nested() {
         text = "(" + text + "*0.99+x^2)";
     return text;
 }
-float nativenested(float x, int& err) {
+float nativenested(float x, unsigned char& err) {
     float v = x;
     for (int k = 0; k < 200; k++)
-        v = v * 0.99f + power(x, 2, err);
+        v = v * 0.99f + powerrule(x, 2, err);
     return v;
 }
 
@@ -116,40 +100,42 @@ std::string sines() {
     }
     return text;
 }
-float nativesines(float x, int& err) {
+float nativesines(float x, unsigned char& err) {
     float sum = 0;
     for (int k = 1; k <= 20; k++) {
-        float term = divide(fsin(static_cast<float>(k) * x), static_cast<float>(k), err);
+        float term = divisionrule(functionrule(L::SIN, static_cast<float>(k) * x, err),
+                                  static_cast<float>(k), err);
         sum = k > 1 ? sum + term : term;
     }
     return sum;
 }
 
 const Formula formulas[] = {
-    {"sin(x)*cos(x)", "sin(x)*cos(x)", [](float x, int&) { return fsin(x) * fcos(x); }},
-    {"x^3", "x^3", [](float x, int& err) { return power(x, 3, err); }},
-    {"(x+1)/(x-1)", "(x+1)/(x-1)", [](float x, int& err) { return divide(x + 1, x - 1, err); }},
-    {"sqr(abs(x))*exp(0-x/4)", "sqrt(abs(x))*exp(0-x/4)",
-     [](float x, int& err) {
-         float a = std::fabs(x);
-         float s = a <= 0 ? fail(err) : static_cast<float>(std::sqrt(static_cast<double>(a)));
-         float e = 0 - divide(x, 4, err);
-         float ex = e > 33 || e == 0 ? fail(err) : static_cast<float>(std::exp(double(e)));
-         return s * ex;
+    {"sin(x)*cos(x)", "sin(x)*cos(x)",
+     [](float x, unsigned char& err) {
+         return functionrule(L::SIN, x, err) * functionrule(L::COS, x, err);
      }},
-    {"sin(sin(sin(x)))", "sin(sin(sin(x)))", [](float x, int&) { return fsin(fsin(fsin(x))); }},
+    {"x^3", "x^3", [](float x, unsigned char& err) { return powerrule(x, 3, err); }},
+    {"(x+1)/(x-1)", "(x+1)/(x-1)",
+     [](float x, unsigned char& err) { return divisionrule(x + 1, x - 1, err); }},
+    {"sqr(abs(x))*exp(0-x/4)", "sqrt(abs(x))*exp(0-x/4)",
+     [](float x, unsigned char& err) {
+         return functionrule(L::SQR, functionrule(L::ABS, x, err), err) *
+                functionrule(L::EXP, 0 - divisionrule(x, 4, err), err);
+     }},
+    {"sin(sin(sin(x)))", "sin(sin(sin(x)))",
+     [](float x, unsigned char& err) {
+         return functionrule(L::SIN, functionrule(L::SIN, functionrule(L::SIN, x, err), err), err);
+     }},
     {"2*x+3*x^2-4*x^3+x^4/5", "2*x+3*x^2-4*x^3+x^4/5",
-     [](float x, int& err) {
+     [](float x, unsigned char& err) {
          float a = 2 * x;
-         float b = 3 * power(x, 2, err);
-         float c = 4 * power(x, 3, err);
-         float d = divide(power(x, 4, err), 5, err);
+         float b = 3 * powerrule(x, 2, err);
+         float c = 4 * powerrule(x, 3, err);
+         float d = divisionrule(powerrule(x, 4, err), 5, err);
          return a + b - c + d;
      }},
-    {"log(x)", "log(x)",
-     [](float x, int& err) {
-         return x <= 5e-05 ? fail(err) : static_cast<float>(std::log(static_cast<double>(x)));
-     }},
+    {"log(x)", "log(x)", [](float x, unsigned char& err) { return functionrule(L::LOG, x, err); }},
     {polynomial(), polynomial(), nativepolynomial},
     {nested(), nested(), nativenested},
     {sines(), sines(), nativesines},
@@ -221,7 +207,7 @@ void muparser(benchmark::State& state, const Formula* f) {
 void native(benchmark::State& state, const Formula* f) {
     for (auto _ : state)
         for (float x : xs) {
-            int err = 0;
+            unsigned char err = 0;
             benchmark::DoNotOptimize(f->native(x, err));
             benchmark::DoNotOptimize(err);
         }
@@ -287,7 +273,7 @@ bool check() {
             setxxx(xs[i]);
             calculus_err = 0;
             float y = tree.root.returnvalue();
-            int err = 0;
+            unsigned char err = 0;
             float native = f.native(xs[i], err);
             if (err != calculus_err || (!err && std::memcmp(&y, &native, sizeof y) != 0))
                 differ++;

@@ -1,8 +1,8 @@
 // Evaluating many samples at once: for every formula and every x the float and the failure of
-// the walk, and of the rules as they are written.
+// the walk.
+#include "formulas.h"
 #include "plotter/evaluate.h"
 #include "plotter/fragment.h"
-#include "rules.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,11 @@
 
 namespace {
 
-using rules::samefloat;
+using formulas::samefloat;
 
 const float inf = INFINITY;
 
-// Compares evaluate with the walk and the written rules on the tree of text at xs; false if the
-// text is rejected.
+// Compares evaluate with the walk on the tree of text at xs; false if the text is rejected.
 bool agrees(const std::string& text, const std::vector<float>& xs) {
     std::string copy = text;
     calculus_err = 0;
@@ -36,14 +35,12 @@ bool agrees(const std::string& text, const std::vector<float>& xs) {
         calculus_err = 0;
         float walked = root.returnvalue();
         int walkerr = calculus_err;
-        calculus_err = 0;
-        float written = rules::literal(&root);
-        EXPECT_EQ(calculus_err, walkerr) << text << " at " << xs[i];
         EXPECT_EQ(failed[i], walkerr) << text << " at " << xs[i];
-        if (!walkerr && !failed[i]) {
+        if (walkerr) {
+            EXPECT_EQ(walked, 0) << text << " at " << xs[i];
+        } else if (!failed[i]) {
             EXPECT_TRUE(samefloat(value[i], walked))
                 << text << " at " << xs[i] << ": " << value[i] << ", walked " << walked;
-            EXPECT_TRUE(samefloat(walked, written)) << text << " at " << xs[i];
         }
         if (::testing::Test::HasFailure())
             return true;
@@ -51,7 +48,7 @@ bool agrees(const std::string& text, const std::vector<float>& xs) {
     return true;
 }
 
-TEST(Evaluate, RandomFormulasAgreeWithTheWalkAndTheRules) {
+TEST(Evaluate, RandomFormulasAgreeWithTheWalk) {
     std::mt19937 random(17);
     std::vector<float> xs = {0,          -0.0f,   1,   -1,        2,    0.5f,
                              5e-05f,     -5e-05f, 33,  34.00001f, 1e8f, -1e9f,
@@ -61,7 +58,7 @@ TEST(Evaluate, RandomFormulasAgreeWithTheWalkAndTheRules) {
         xs.push_back(static_cast<float>(static_cast<int>(random() % 20001) - 10000) / 1000);
     int accepted = 0;
     for (int n = 0; n < 3000 && !HasFailure(); n++)
-        accepted += agrees(rules::randomformula(random, 1 + n % 8), xs);
+        accepted += agrees(formulas::randomformula(random, 1 + n % 8), xs);
     EXPECT_GT(accepted, 1000);
 }
 

@@ -5,7 +5,7 @@
 
 #include "host/host.h"
 #include "plotter/fragment.h"
-#include "tests/plotter/rules.h"
+#include "tests/plotter/formulas.h"
 
 #include <cfloat>
 #include <cmath>
@@ -272,7 +272,7 @@ TEST_F(Plot, PictureIsThePictureOfTheWalk) {
                                          "acos(x/3)"};
     std::mt19937 random(23);
     while (formulas.size() < 150)
-        formulas.push_back(rules::randomformula(random, 1 + formulas.size() % 6));
+        formulas.push_back(formulas::randomformula(random, 1 + formulas.size() % 6));
     for (size_t first = 0; first < formulas.size(); first += 6) {
         size_t last = std::min(formulas.size(), first + 6);
         std::vector<unsigned> pages[2];
