@@ -204,11 +204,6 @@ private:
     struct sigaction saved_xfsz_ {};
 };
 
-void put_le(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
 } // namespace
 
 Rect shot_rect(const Frame& frame) {
@@ -292,43 +287,11 @@ std::string write_new_png(const std::function<std::string(int)>& name, const Fra
 std::string write_wav(const std::string& path, std::int64_t count, const SampleSource& source) {
     if (count < 0 || count > kMaxWavSamples)
         return "cannot write " + quoted(path) + ": the recording is too long for a WAV file";
-    const auto data_bytes = static_cast<std::uint32_t>(count * 2);
-    std::vector<unsigned char> header;
-    auto tag = [&](const char* t) { header.insert(header.end(), t, t + 4); };
-    tag("RIFF");
-    put_le(header, 36 + data_bytes, 4);
-    tag("WAVE");
-    tag("fmt ");
-    put_le(header, 16, 4); // size of the format chunk
-    put_le(header, 1, 2);  // PCM
-    put_le(header, 1, 2);  // mono
-    put_le(header, kSampleRate, 4);
-    put_le(header, kSampleRate * 2, 4); // bytes per second
-    put_le(header, 2, 2);               // bytes per sample frame
-    put_le(header, 16, 2);              // bits per sample
-    tag("data");
-    put_le(header, data_bytes, 4);
-
-    // A block of samples at a time (1.5 s), so that memory does not grow with the recording.
-    constexpr std::int64_t kBlock = 65536;
-    std::vector<std::int16_t> samples(std::size_t(std::min(count, kBlock)));
-    std::vector<unsigned char> bytes;
-    bytes.reserve(samples.size() * 2);
-
     OutputFile file;
     if (std::string error = file.open(path); !error.empty())
         return error;
-    if (!file.write(header))
-        return file.commit();
-    for (std::int64_t first = 0; first < count; first += kBlock) {
-        std::span<std::int16_t> block(samples.data(), std::size_t(std::min(kBlock, count - first)));
-        source(block, first);
-        bytes.clear();
-        for (std::int16_t s : block)
-            put_le(bytes, std::uint16_t(s), 2);
-        if (!file.write(bytes))
-            break;
-    }
+    make_wav(count, source,
+             [&](std::span<const unsigned char> bytes) { return file.write(bytes); });
     return file.commit();
 }
 

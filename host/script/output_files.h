@@ -6,10 +6,10 @@
 #pragma once
 
 #include "host/host.h"
+#include "host/script/wav.h"
 
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 
 namespace host {
@@ -27,13 +27,6 @@ std::string write_png(const std::string& path, const Frame& frame);
 // in `taken`, or what went wrong.
 std::string write_new_png(const std::function<std::string(int)>& name, const Frame& frame,
                           std::string& taken);
-
-// The most samples a WAV file holds: its sizes are 32-bit, counting the 36 bytes of header
-// after the first size field (about 13 h 31 min at 44100 Hz).
-inline constexpr std::int64_t kMaxWavSamples = (0xFFFF'FFFFll - 36) / 2;
-
-// Makes the samples of a recording a block at a time: fills `out` with samples `first` on.
-using SampleSource = std::function<void(std::span<std::int16_t> out, std::int64_t first)>;
 
 // Writes `count` samples from `source` to `path` as a 16-bit mono PCM WAV at 44100 Hz, as they
 // are made, a block at a time. Returns "" or what went wrong (more than kMaxWavSamples samples

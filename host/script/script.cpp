@@ -1,9 +1,9 @@
 #include "host/script/script.h"
 
 #include "host/keys.h"
-#include "host/script/output_files.h"
 #include "host/script/script_message.h"
 #include "host/tone.h"
+#include "host/script/wav.h"
 
 #include <charconv>
 #include <set>

@@ -210,12 +210,8 @@ private:
     // Writes the speaker's output from time 0 as it is made. The parser refused a `sound` later
     // than a WAV file holds.
     void sound(const ScriptStep& step) {
-        SquareWave wave;
-        std::span<const ToneChange> changes = timeline_.changes();
-        std::string error = write_wav(
-            step.file, samples_before(now_), [&](std::span<std::int16_t> out, auto first) {
-                changes = changes.subspan(wave.render(out, first, 0, changes));
-            });
+        std::string error =
+            write_wav(step.file, samples_before(now_), speaker_samples(timeline_.changes()));
         if (!error.empty())
             fail(step, error);
         if (next_ - 1 == last_sound_) {

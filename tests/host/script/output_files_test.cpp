@@ -192,6 +192,14 @@ TEST_F(OutputFiles, SoundIsWrittenAsItIsMade) {
     EXPECT_FALSE(fs::exists(file("none.wav")));
 }
 
+// The page's download of a `sound` is the file the script host writes, byte for byte.
+TEST_F(OutputFiles, SoundInMemoryIsTheFile) {
+    const std::int64_t count = 65536 + 7;
+    ASSERT_EQ(write_wav(file("file.wav"), count, ramp), "");
+    EXPECT_EQ(wav_bytes(count, ramp), read_bytes(file("file.wav")));
+    EXPECT_EQ(wav_bytes(0, ramp).size(), 44u);
+}
+
 TEST_F(OutputFiles, ShotWritesTheClientAreaPixelForPixel) {
     Frame f = small_frame({1, 1, 2, 2});
     ASSERT_EQ(write_png(file("client.png"), f), "");
