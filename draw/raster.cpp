@@ -28,23 +28,19 @@ void drawxline(int x1, int y1, int x2, int y2) {
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
+    // In 64 bits: no coordinate pair can overflow the differences or the walk.
     const std::int64_t dx = std::int64_t{x2} - x1;
     const std::int64_t dy = std::llabs(std::int64_t{y2} - y1);
-    const std::int64_t dy_dx = dy - dx;
     const int step = y1 > y2 ? -1 : 1;
     std::int64_t p = 0;
     std::int64_t y = y1;
     for (std::int64_t x = x1; x <= x2; x++) {
-        // p += dy; if p >= dx, one step in y and p modulo dx. Written without a jump, since
-        // whether a column steps is as good as random to the branch predictor. From drawline
-        // p stays below 2 * dx, so one subtraction is the modulo; the % is for other callers
-        // (and skipped for dx = 0, which only they can pass).
-        const std::int64_t reduced = p + dy_dx;      // p + dy - dx
-        const std::int64_t carry = ~(reduced >> 63); // all ones when p + dy >= dx
-        p = reduced + (dx & ~carry);
-        y += step & carry;
-        if (p >= dx && dx != 0)
-            p %= dx;
+        p += dy;
+        if (p >= dx) {
+            y += step;
+            if (dx != 0) // only a caller other than drawline passes dx = 0, for one pixel
+                p %= dx;
+        }
         setpixel(static_cast<int>(x), static_cast<int>(y));
     }
 }
@@ -57,17 +53,16 @@ void drawyline(int x1, int y1, int x2, int y2) {
     }
     const std::int64_t dy = std::int64_t{y2} - y1;
     const std::int64_t dx = std::llabs(std::int64_t{x2} - x1);
-    const std::int64_t dx_dy = dx - dy;
     const int step = x1 > x2 ? -1 : 1;
     std::int64_t p = 0;
     std::int64_t x = x1;
     for (std::int64_t y = y1; y <= y2; y++) {
-        const std::int64_t reduced = p + dx_dy;
-        const std::int64_t carry = ~(reduced >> 63);
-        p = reduced + (dy & ~carry);
-        x += step & carry;
-        if (p >= dy && dy != 0)
-            p %= dy;
+        p += dx;
+        if (p >= dy) {
+            x += step;
+            if (dy != 0)
+                p %= dy;
+        }
         setpixel(static_cast<int>(x), static_cast<int>(y));
     }
 }

@@ -81,6 +81,44 @@ TEST(Drawline, EveryPixelOnceAndTheSameSetForBothDirections) {
     }
 }
 
+// Walked from the left (or the top) end, pixel k of a line of major length d and minor length
+// m lies floor((k + 1) * m / d) steps along the minor axis, for random lines in a small range,
+// in a window's range, and of a window's size anywhere in the coordinate range.
+TEST(Drawline, PixelKLiesAtTheClosedFormOffset) {
+    std::mt19937 rng(11);
+    for (int range : {30, 3000, 2000000000}) {
+        std::uniform_int_distribution<int> coord(-range / 2, range / 2);
+        for (int i = 0; i < 200; ++i) {
+            int x1 = coord(rng), y1 = coord(rng), x2 = coord(rng), y2 = coord(rng);
+            if (range > 3000) {
+                x2 = x1 + coord(rng) % 700;
+                y2 = y1 + coord(rng) % 700;
+            }
+            Canvas canvas(1, 1);
+            drawline(x1, y1, x2, y2);
+            const bool ymajor =
+                std::llabs(std::int64_t{y2} - y1) > std::llabs(std::int64_t{x2} - x1);
+            if (ymajor ? y1 > y2 : x1 > x2) {
+                std::swap(x1, x2);
+                std::swap(y1, y2);
+            }
+            const std::int64_t major1 = ymajor ? y1 : x1, minor1 = ymajor ? x1 : y1;
+            const std::int64_t d = (ymajor ? y2 : x2) - major1;
+            const std::int64_t m = std::llabs(std::int64_t{ymajor ? x2 - x1 : y2 - y1});
+            const int step = (ymajor ? x1 > x2 : y1 > y2) ? -1 : 1;
+            const Pts& got = plotted();
+            ASSERT_EQ(got.size(), d == 0 ? 0u : static_cast<std::size_t>(d + 1));
+            for (std::int64_t k = 0; k < static_cast<std::int64_t>(got.size()); ++k) {
+                const std::int64_t minor = minor1 + step * ((k + 1) * m / d);
+                const Pt want = ymajor ? Pt{static_cast<int>(minor), static_cast<int>(major1 + k)}
+                                       : Pt{static_cast<int>(major1 + k), static_cast<int>(minor)};
+                ASSERT_EQ(got[k], want)
+                    << x1 << "," << y1 << " - " << x2 << "," << y2 << " k " << k;
+            }
+        }
+    }
+}
+
 TEST(Drawline, HalvesCalledDirectlyWithTheOtherMajorAxisStillFinish) {
     Canvas canvas(1, 1);
     drawxline(5, 5, 5, 9); // dx = 0: one column, one step
