@@ -4,16 +4,17 @@
 # named here is a layer of its own (the host's rooms: each host includes the seam in host/, and
 # the stand-ins include the seam alone); any other sub-folder belongs to the layer above it.
 # SDL stands for SDL's headers.
-set(RETRO_LAYERS host host/sdl host/script host/web host/manual pc dosgfx win plotter game draw
-    tools)
+set(RETRO_LAYERS entry host host/sdl host/script host/web host/manual pc dosgfx win plotter game
+    draw tools)
+set(RETRO_LAYER_entry entry)
 set(RETRO_LAYER_host host host/sdl host/script host/web)
 set(RETRO_LAYER_host/sdl host/sdl host/script host SDL)
 set(RETRO_LAYER_host/script host/script host)
 set(RETRO_LAYER_host/web host/web host)
 set(RETRO_LAYER_host/manual host/manual host)
-set(RETRO_LAYER_pc pc host)
+set(RETRO_LAYER_pc pc host entry)
 set(RETRO_LAYER_dosgfx dosgfx pc host)
-set(RETRO_LAYER_win win host)
+set(RETRO_LAYER_win win host entry)
 set(RETRO_LAYER_plotter plotter dosgfx pc)
 set(RETRO_LAYER_game game dosgfx pc)
 set(RETRO_LAYER_draw draw win)

@@ -1,7 +1,8 @@
-// The host: what the PC and Win32 stand-ins run on. One small interface with two
-// implementations: the SDL2 host users run (a real window, keyboard, mouse, sound) and the
-// script host (RETRO_PLAYBACK=FILE) that replays a script on a virtual clock and writes PNG
-// screenshots and WAV recordings. The host knows nothing of DOS, Win32 or the programs.
+// The host: what the PC and Win32 stand-ins run on. One small interface, each host in a folder
+// of its own: the SDL2 host users run (sdl/: a real window, keyboard, mouse, sound), the script
+// host (script/, RETRO_PLAYBACK=FILE) that replays a script on a virtual clock and writes PNG
+// screenshots and WAV recordings, the web host of the browser build (web/) and the manual host
+// of the tests (manual/). The host knows nothing of DOS, Win32 or the programs.
 #pragma once
 
 #include <cstddef>
@@ -246,7 +247,7 @@ void install(std::unique_ptr<Host> host);
 // A script host that plays `script` (the text of a script file); `name` is used in messages.
 // A line that cannot be read stops the process with "NAME:LINE: what is wrong" and exit status
 // 2, as does a shot or recording that cannot be written. The commands are those of
-// host/script.h; relative file names are taken from the current directory.
+// host/script/script.h; relative file names are taken from the current directory.
 std::unique_ptr<Host> make_script_host(std::string script, std::string name);
 
 } // namespace host

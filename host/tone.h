@@ -1,6 +1,7 @@
 // The PC speaker as sound: a timeline of time-stamped tone changes and the square wave it
-// makes, sample by sample. Both hosts use it: the script host records from time 0, the SDL
-// host plays it just behind the host clock.
+// makes, sample by sample. The script host records it from time 0 and the SDL host plays it
+// just behind the host clock; the web host gives the page each change, and the page's speaker
+// keeps to the same rules.
 #pragma once
 
 #include "host/host.h"

@@ -3,12 +3,12 @@
 // that the runtime's call of main arrives here first: a program takes no arguments, and the
 // command line is answered before the program starts (--help, --version, a refusal in one
 // line); without arguments the program's own main runs and its status ends the process.
-#include "host/command_line.h"
+#include "entry/command_line.h"
 
 extern "C" int __real_main();
 
 extern "C" int __wrap_main(int argc, char** argv) {
-    if (const auto status = host::answer_command_line(argc, argv, host::linked_program_texts()))
+    if (const auto status = entry::answer_command_line(argc, argv, entry::linked_program_texts()))
         return *status;
     return __real_main();
 }

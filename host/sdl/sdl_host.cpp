@@ -6,6 +6,7 @@
 #include "host/sdl/sdl_host.h"
 
 #include "host/keys.h"
+#include "host/paced_host.h"
 #include "host/sdl/presentation.h"
 #include "host/script/recorder.h"
 #include "host/sdl/sdl_audio.h"
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <thread>
 
@@ -41,9 +41,9 @@ constexpr Micros kPumpInterval = 1'000;
 // few tenths of one late: off X it is given the whole milliseconds that end before this part.)
 constexpr Micros kWakeMargin = 300;
 
-class SdlHost final : public Host {
+class SdlHost final : public PacedHost {
 public:
-    explicit SdlHost(ScreenSize size) : size_(size) {}
+    explicit SdlHost(ScreenSize size) : PacedHost(1'000'000 / 60, kSignalCheck), size_(size) {}
 
     ~SdlHost() override {
         audio_.close();
@@ -95,7 +95,7 @@ public:
         SDL_DisplayMode mode;
         int index = SDL_GetWindowDisplayIndex(window_.get());
         if (index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0)
-            refresh_ = 1'000'000 / mode.refresh_rate;
+            set_refresh(1'000'000 / mode.refresh_rate);
         SDL_StartTextInput();
         x11_ = X11Connection::of(window_.get());
         start_ = std::chrono::steady_clock::now();
@@ -113,34 +113,13 @@ public:
     }
 
     std::optional<Event> poll() override {
-        if (queue_.empty())
+        if (!queued())
             take_events();
         // A screen waiting for a refresh is shown by the next wait, where the time it takes comes
         // out of the sleep; only a program that computes without waiting has it shown here.
-        if (now() - pending_since_ >= refresh_)
+        if (now() - pending_since_ >= refresh())
             present_if_due();
-        if (queue_.empty())
-            return std::nullopt;
-        Event e = queue_.front();
-        queue_.pop_front();
-        return e;
-    }
-
-    bool wait(Micros deadline) override {
-        for (;;) {
-            take_events();
-            if (!queue_.empty())
-                return true;
-            present_if_due();
-            Micros t = now();
-            if (t >= deadline)
-                return false;
-            Micros until = std::min(deadline, t + kSignalCheck);
-            if (presentation_pending())
-                until = std::min(until, next_present_);
-            if (until > t)
-                block(until); // else a present is due
-        }
+        return next_event();
     }
 
     void set_screen(std::function<void(Frame&)> render) override {
@@ -175,13 +154,10 @@ private:
     CursorPtr cursor_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 
-    std::deque<Event> queue_;
     std::function<void(Frame&)> render_;
-    bool damaged_ = false;     // the screen changed since it was rendered
-    bool stale_ = true;        // the window needs presenting again (exposed, resized)
-    Micros pending_since_ = 0; // when the screen last began to need presenting
-    Micros refresh_ = 1'000'000 / 60;
-    Micros next_present_ = 0;
+    bool damaged_ = false;              // the screen changed since it was rendered
+    bool stale_ = true;                 // the window needs presenting again (exposed, resized)
+    Micros pending_since_ = 0;          // when the screen last began to need presenting
     Micros last_pump_ = -kPumpInterval; // when the window system's connection was last read
     std::optional<X11Connection> x11_;
     bool loss_told_ = false; // Close was queued for the lost display
@@ -193,7 +169,7 @@ private:
     SdlAudio audio_;
     std::unique_ptr<Recording> recording_; // RETRO_RECORD
 
-    bool presentation_pending() const {
+    bool presentation_pending() const override {
         return !display_lost() && ((damaged_ && render_) || stale_);
     }
 
@@ -204,16 +180,10 @@ private:
         flag = true;
     }
 
-    void present_if_due() {
-        if (!presentation_pending())
-            return;
-        Micros t = now();
-        if (t < next_present_)
-            return;
+    void show_frame() override {
         render_damage();
         presenter_->present();
         stale_ = false;
-        next_present_ = t + refresh_;
     }
 
     // Renders a damaged screen and has the presenter take it in; true when it did.
@@ -229,7 +199,7 @@ private:
     // Moves what SDL has queued into the host's queue, after reading the window system's
     // connection when that was last done kPumpInterval ago or more; queues Close once the
     // display is lost.
-    void take_events() {
+    void take_events() override {
         if (now() - last_pump_ >= kPumpInterval) {
             SDL_PumpEvents();
             last_pump_ = now();
@@ -248,7 +218,7 @@ private:
     // is something to read, so the caller cannot spin, even once nothing can be read. The last
     // part is slept on its own: a processor left idle for long goes into a deep sleep that it
     // leaves late, while it leaves a short one promptly.
-    void block(Micros until) {
+    void block(Micros until) override {
         audio_.before_wait(until - now());
         if (!display_lost() && wait_for_window_system(until - kWakeMargin))
             return;
@@ -277,7 +247,7 @@ private:
 
     void push(Event e) {
         e.time = now();
-        queue_.push_back(e);
+        queue(e);
         if (recording_)
             recording_->script().take(e, presenter_->frame().client);
     }

@@ -1,10 +1,11 @@
-// The web host. The browser side (host/web_host.js, bundled into each program's script) queues
+// The web host. The browser side (web_host.js beside it, bundled into each program's script) queues
 // the canvas's keyboard and mouse events, wakes a waiting program, puts frames on the canvas and
 // plays the speaker through Web Audio. A wait is an asynchronous import run under Asyncify: the
 // program's stack is set aside while the browser runs, so the programs keep their blocking loops,
 // and a program waiting for input costs no CPU (nothing runs until an event or its deadline).
 #include "host/web/web_host.h"
 
+#include "host/paced_host.h"
 #include "host/tone.h"
 #include "host/web/web_keys.h"
 
@@ -15,7 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -23,7 +23,7 @@ namespace host {
 
 namespace {
 
-// One input event as host/web_host.js hands it over (it writes these fields by offset).
+// One input event as web_host.js hands it over (it writes these fields by offset).
 struct RawEvent {
     std::int32_t type; // RawType
     std::int32_t repeat;
@@ -90,9 +90,10 @@ std::vector<std::uint8_t> cursor_rgba(const Cursor& c) {
     return out;
 }
 
-class WebHost final : public Host {
+class WebHost final : public PacedHost {
 public:
-    explicit WebHost(ScreenSize size) : size_(size), start_ms_(emscripten_get_now()) {}
+    explicit WebHost(ScreenSize size)
+        : PacedHost(kRefresh), size_(size), start_ms_(emscripten_get_now()) {}
 
     bool open() { return web_open(start_ms_, size_.width, size_.height, size_.pixel_aspect); }
 
@@ -103,28 +104,7 @@ public:
 
     std::optional<Event> poll() override {
         take_events();
-        if (queue_.empty())
-            return std::nullopt;
-        Event e = queue_.front();
-        queue_.pop_front();
-        return e;
-    }
-
-    bool wait(Micros deadline) override {
-        for (;;) {
-            take_events();
-            if (!queue_.empty())
-                return true;
-            present_if_due();
-            const Micros t = now();
-            if (t >= deadline)
-                return false;
-            Micros until = deadline;
-            if (presentation_pending())
-                until = std::min(until, next_present_);
-            if (until > t)
-                web_block(until == kForever ? -1.0 : start_ms_ + double(until) / 1000.0);
-        }
+        return next_event();
     }
 
     void set_screen(std::function<void(Frame&)> render) override {
@@ -159,27 +139,19 @@ private:
     ScreenSize size_;
     double start_ms_;         // performance.now() when the host opened
     mutable Micros seen_ = 0; // the clock as now() last returned it
-    std::deque<Event> queue_;
     std::function<void(Frame&)> render_;
     Frame frame_;
     std::vector<std::uint8_t> rgba_;
     bool damaged_ = true;
-    Micros next_present_ = 0;
 
     // Rounded, so that the page's time for a host time (as a deadline) reads back as that time.
     Micros to_host(double ms) const { return std::llround((ms - start_ms_) * 1000.0); }
 
-    bool presentation_pending() const { return damaged_ && render_; }
+    bool presentation_pending() const override { return damaged_ && render_; }
 
-    void present_if_due() {
-        if (!presentation_pending())
-            return;
-        const Micros t = now();
-        if (t < next_present_)
-            return;
+    void show_frame() override {
         render_(frame_);
         damaged_ = false;
-        next_present_ = t + kRefresh;
         const Frame& f = frame_;
         if (!usable(f))
             return; // not a frame: keep showing the last one
@@ -196,7 +168,11 @@ private:
         web_present(rgba_.data(), f.width, f.height, f.pixel_aspect, c.x, c.y, c.width, c.height);
     }
 
-    void take_events() {
+    void block(Micros until) override {
+        web_block(until == kForever ? -1.0 : start_ms_ + double(until) / 1000.0);
+    }
+
+    void take_events() override {
         RawEvent raw;
         while (web_take_event(&raw)) {
             Event e;
@@ -228,7 +204,7 @@ private:
             default:
                 continue;
             }
-            queue_.push_back(e);
+            queue(e);
         }
     }
 };

@@ -1,9 +1,9 @@
-#include "host/command_line.h"
+#include "entry/command_line.h"
 
 #include <cstring>
 #include <string>
 
-namespace host {
+namespace entry {
 
 namespace {
 
@@ -41,4 +41,4 @@ std::optional<int> answer_command_line(int argc, const char* const* argv, const 
     return print(texts.name, help ? texts.usage : texts.version, out, err);
 }
 
-} // namespace host
+} // namespace entry

@@ -14,7 +14,7 @@
 extern "C" const char retro_program_usage[];
 extern "C" const char retro_program_version[];
 
-namespace host {
+namespace entry {
 
 struct ProgramTexts {
     std::string_view name;    // the program as messages name it
@@ -32,4 +32,4 @@ inline ProgramTexts linked_program_texts() {
     return {program_invocation_short_name, retro_program_usage, retro_program_version};
 }
 
-} // namespace host
+} // namespace entry
