@@ -3,7 +3,8 @@
 # Drives curvex and shapeloom in their windows with xdotool while RETRO_RECORD writes what the
 # user does, then plays each recording on the script host: the screenshots the recording asks
 # for must be the very pictures that Ctrl+F5 saved from the window. In shapeloom, Alt+Enter
-# (fullscreen and back) followed by Enter must leave the screen as it was: no menu opens.
+# (fullscreen and back) followed by Enter must leave the screen as it was: no menu opens. Each
+# window's class and instance are its program's name.
 set -euo pipefail
 bin=$1 work=$2
 for tool in Xvfb xdotool; do
@@ -36,6 +37,10 @@ start() {
     program_pid=$!
     win=$(timeout 10 xdotool search --sync --onlyvisible --pid "$program_pid" | head -1) ||
         fail "$1: no window"
+    # A desktop finds the program's menu entry (StartupWMClass) by the window's class.
+    for part in --classname --class; do
+        xdotool search "$part" "^$1\$" | grep -qx "$win" || fail "$1: the window's $part is not $1"
+    done
     xdotool windowfocus --sync "$win"
     sleep 0.5
 }
