@@ -6,7 +6,8 @@
 # SDL stands for SDL's headers.
 set(RETRO_LAYERS entry host host/sdl host/script host/web host/manual pc dosgfx win plotter game
     draw tools)
-set(RETRO_LAYER_entry entry)
+# The entry quotes the arguments it refuses with the host's quoting (retro_text) alone.
+set(RETRO_LAYER_entry entry host)
 set(RETRO_LAYER_host host host/sdl host/script host/web)
 set(RETRO_LAYER_host/sdl host/sdl host/script host SDL)
 set(RETRO_LAYER_host/script host/script host)
@@ -18,7 +19,8 @@ set(RETRO_LAYER_win win host entry)
 set(RETRO_LAYER_plotter plotter dosgfx pc)
 set(RETRO_LAYER_game game dosgfx pc)
 set(RETRO_LAYER_draw draw win)
-set(RETRO_LAYER_tools tools plotter)
+# fx links retro_text alone of the host: its quoting of outside text and UTF-8.
+set(RETRO_LAYER_tools tools plotter host)
 # Folders whose headers are included as the platform's own (<graphics.h>, <windows.h>).
 set(RETRO_SYSTEM_FOLDERS pc dosgfx win)
 

@@ -1,5 +1,8 @@
 #include "entry/command_line.h"
 
+#include "host/quoting.h"
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -32,13 +35,15 @@ std::optional<int> answer_command_line(int argc, const char* const* argv, const 
     };
     const bool help = first == "--help" || first == "-h";
     if (!help && first != "--version")
-        return refuse(first.starts_with('-')
-                          ? "unknown option '" + std::string(first) + "'"
-                          : "takes no arguments, not '" + std::string(first) + "'");
+        return refuse(first.starts_with('-') ? "unknown option " + quoted(first)
+                                             : "takes no arguments, not " + quoted(first));
     if (argc > 2)
-        return refuse("unexpected argument '" + std::string(argv[2]) + "' after " +
-                      std::string(first));
+        return refuse("unexpected argument " + quoted(argv[2]) + " after " + std::string(first));
     return print(texts.name, help ? texts.usage : texts.version, out, err);
+}
+
+ProgramTexts linked_program_texts() {
+    return {program_name(), retro_program_usage, retro_program_version};
 }
 
 } // namespace entry

@@ -4,7 +4,6 @@
 // 0; anything else is refused in one line on standard error with status 2.
 #pragma once
 
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -17,7 +16,7 @@ extern "C" const char retro_program_version[];
 namespace entry {
 
 struct ProgramTexts {
-    std::string_view name;    // the program as messages name it
+    std::string_view name;    // the program as messages name it (shown as quoting.h shows it)
     std::string_view usage;   // begins "usage:"; ends with a line end
     std::string_view version; // one line, with its line end
 };
@@ -28,8 +27,6 @@ std::optional<int> answer_command_line(int argc, const char* const* argv, const 
                                        std::FILE* out = stdout, std::FILE* err = stderr);
 
 // The texts of the program being linked, named as the process was started.
-inline ProgramTexts linked_program_texts() {
-    return {program_invocation_short_name, retro_program_usage, retro_program_version};
-}
+ProgramTexts linked_program_texts();
 
 } // namespace entry

@@ -5,7 +5,7 @@
 #ifdef __EMSCRIPTEN__
 #include "host/web/web_host.h"
 #else
-#include "host/script/script_message.h"
+#include "host/quoting.h"
 #include "host/sdl/sdl_host.h"
 #endif
 
@@ -31,7 +31,7 @@ std::string read_script(const char* path) {
     auto fail = [&](int error) {
         if (error == ENOMEM)
             throw std::bad_alloc(); // out of memory, as anywhere else
-        std::fprintf(stderr, "%s: cannot read the script %s: %s\n", program_invocation_short_name,
+        std::fprintf(stderr, "%s: cannot read the script %s: %s\n", program_name().c_str(),
                      quoted(path).c_str(), std::strerror(error));
         std::exit(2);
     };

@@ -2,6 +2,8 @@
 #include "plotter/fragment.h"
 #include "plotter/treetext.h"
 
+#include "host/quoting.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -137,8 +139,8 @@ static int values(const std::string& formula, char** xs, int count) {
     std::vector<float> x(count);
     for (int i = 0; i < count; i++)
         if (!readx(xs[i], x[i])) {
-            fprintf(stderr, "fx: X is not a finite decimal number: \"%s\"; try 'fx --help'\n",
-                    xs[i]);
+            fprintf(stderr, "fx: X is not a finite decimal number: %s; try 'fx --help'\n",
+                    host::quoted(xs[i]).c_str());
             return 2;
         }
     std::string text = enginetext(formula);
@@ -245,7 +247,7 @@ int main(int argc, char** argv) {
     if (first == "--lines")
         return argc == 2 ? lines() : badusage("--lines takes no arguments");
     if (first.rfind("--", 0) == 0)
-        return badusage("unknown option " + first);
+        return badusage("unknown option " + host::quoted(first));
     if (argc < 3)
         return badusage("no X to evaluate the formula at");
     return values(first, argv + 2, argc - 2);

@@ -1,6 +1,6 @@
 #include "host/script/output_files.h"
 
-#include "host/script/script_message.h"
+#include "host/quoting.h"
 #include "host/tone.h"
 
 #include <png.h>

@@ -1,7 +1,7 @@
 #include "host/script/recorder.h"
 
 #include "host/keys.h"
-#include "host/script/script_message.h"
+#include "host/quoting.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -220,8 +220,8 @@ void ScriptRecorder::pointer(const Event& e, const Rect& client) {
 std::unique_ptr<Recording> Recording::open(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (!file) {
-        std::fprintf(stderr, "%s: cannot record to '%s': %s\n", program_invocation_short_name,
-                     path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot record to %s: %s\n", program_name().c_str(),
+                     quoted(path).c_str(), std::strerror(errno));
         return nullptr;
     }
     return std::unique_ptr<Recording>(new Recording(file, path));
@@ -247,8 +247,8 @@ void Recording::write(const std::string& line) {
         return;
     if (std::fputs(line.c_str(), file_) < 0 || std::fputc('\n', file_) < 0 ||
         std::fflush(file_) != 0) {
-        std::fprintf(stderr, "%s: cannot write the recording '%s': %s; recording stopped\n",
-                     program_invocation_short_name, path_.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot write the recording %s: %s; recording stopped\n",
+                     program_name().c_str(), quoted(path_).c_str(), std::strerror(errno));
         std::fclose(file_);
         file_ = nullptr;
     }

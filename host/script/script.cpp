@@ -1,7 +1,7 @@
 #include "host/script/script.h"
 
 #include "host/keys.h"
-#include "host/script/script_message.h"
+#include "host/quoting.h"
 #include "host/tone.h"
 #include "host/script/wav.h"
 

@@ -5,7 +5,7 @@
 
 #include "host/script/output_files.h"
 #include "host/script/script.h"
-#include "host/script/script_message.h"
+#include "host/quoting.h"
 #include "host/tone.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "host/sdl/sdl_audio.h"
 
+#include "host/quoting.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -29,7 +31,7 @@ void quiet_alsa() {
 }
 
 void say_no_sound() {
-    std::fprintf(stderr, "%s: no sound: %s\n", program_invocation_short_name, SDL_GetError());
+    std::fprintf(stderr, "%s: no sound: %s\n", program_name().c_str(), SDL_GetError());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "host/sdl/sdl_system.h"
 
+#include "host/quoting.h"
+
 #include "host/sdl/x11_connection.h"
 
 #include <cerrno>
@@ -64,14 +66,14 @@ void say_no_window(const char* why) {
         std::fprintf(
             stderr,
             "%s: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n",
-            program_invocation_short_name);
+            program_name().c_str());
         return;
     }
-    std::string where = !display.empty()   ? " on DISPLAY=" + display
-                        : !wayland.empty() ? " on WAYLAND_DISPLAY=" + wayland
+    std::string where = !display.empty()   ? " on DISPLAY=" + shown(display)
+                        : !wayland.empty() ? " on WAYLAND_DISPLAY=" + shown(wayland)
                                            : "";
-    std::fprintf(stderr, "%s: cannot open a window%s: %s\n", program_invocation_short_name,
-                 where.c_str(), why);
+    std::fprintf(stderr, "%s: cannot open a window%s: %s\n", program_name().c_str(), where.c_str(),
+                 why);
 }
 
 void say_no_video(const char* why) {
@@ -85,10 +87,9 @@ void say_no_video(const char* why) {
             return say_no_window(why); // the display answers: SDL failed otherwise
     }
     if (!wayland.empty())
-        failure +=
-            (failure.empty() ? "" : "; ") + ("cannot connect to the Wayland display " + wayland);
-    std::fprintf(stderr, "%s: cannot open a window: %s\n", program_invocation_short_name,
-                 failure.c_str());
+        failure += (failure.empty() ? "" : "; ") +
+                   ("cannot connect to the Wayland display " + shown(wayland));
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", program_name().c_str(), failure.c_str());
 }
 
 } // namespace host

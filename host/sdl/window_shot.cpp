@@ -1,5 +1,6 @@
 #include "host/sdl/window_shot.h"
 
+#include "host/quoting.h"
 #include "host/script/output_files.h"
 
 #include <cerrno>
@@ -9,7 +10,7 @@
 namespace host {
 
 std::string save_window_shot(const Frame& frame) {
-    const char* program = program_invocation_short_name;
+    const char* program = program_name().c_str();
     if (!usable(frame)) {
         std::fprintf(stderr, "%s: no screenshot: nothing is shown yet\n", program);
         return "";
@@ -26,7 +27,7 @@ std::string save_window_shot(const Frame& frame) {
         std::fprintf(stderr, "%s: no screenshot: %s\n", program, error.c_str());
         return "";
     }
-    std::fprintf(stderr, "%s: screenshot saved as %s\n", program, name.c_str());
+    std::fprintf(stderr, "%s: screenshot saved as %s\n", program, shown(name).c_str());
     return name;
 }
 

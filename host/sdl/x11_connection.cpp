@@ -1,5 +1,7 @@
 #include "host/sdl/x11_connection.h"
 
+#include "host/quoting.h"
+
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <poll.h>
@@ -29,14 +31,14 @@ void lose(const char* what) {
     if (g_lost.exchange(true))
         return;
     g_set_error_handler(&ignore_error);
-    std::fprintf(stderr, "%s: %s; closing\n", program_invocation_short_name, what);
+    std::fprintf(stderr, "%s: %s; closing\n", program_name().c_str(), what);
 }
 
 int on_io_error(Display*) {
     const char* display = std::getenv("DISPLAY");
     std::string what = "lost the connection to the display";
     if (display)
-        what = what + " " + display;
+        what = what + " " + shown(display);
     lose(what.c_str());
     return 0;
 }
@@ -124,7 +126,7 @@ std::string x11_display_failure() {
     } else if (Display* d = open(nullptr)) {
         close(d);
     } else {
-        failure = "cannot connect to the X display " + (display.empty() ? "''" : display);
+        failure = "cannot connect to the X display " + (display.empty() ? "''" : shown(display));
     }
     dlclose(xlib);
     return failure;

@@ -6,6 +6,7 @@
 #include "host/web/web_host.h"
 
 #include "host/paced_host.h"
+#include "host/quoting.h"
 #include "host/tone.h"
 #include "host/web/web_keys.h"
 
@@ -216,7 +217,7 @@ std::unique_ptr<Host> make_web_host(std::string_view title, ScreenSize size) {
     if (!host->open()) {
         std::fprintf(stderr,
                      "%s: cannot show the screen: the page has no canvas with id 'screen'\n",
-                     program_invocation_short_name);
+                     program_name().c_str());
         return nullptr;
     }
     host->set_title(title);

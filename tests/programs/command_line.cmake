@@ -39,6 +39,28 @@ foreach(arguments "plot" "--plot" "-x" "--help|--version" "--version|x")
   endif()
 endforeach()
 
+# What the refusal quotes reaches the terminal escaped and cut short: a terminal's control
+# sequence, and an argument of 131 000 bytes.
+string(ASCII 27 esc)
+string(ASCII 7 bel)
+string(REPEAT "a" 131000 long)
+foreach(arguments "--${esc}]0;pwned${bel}${esc}[2J" "${esc}[2J" "--version|${esc}[2J" "--${long}")
+  string(REPLACE "|" ";" arguments "${arguments}")
+  run(${arguments})
+  string(LENGTH "${err}" length)
+  if(NOT status EQUAL 2 OR err MATCHES "[${esc}${bel}]" OR length GREATER 400
+     OR NOT err MATCHES "^${name}: [^\n]*; try '${name} --help'\n$")
+    fail("refusing a hostile argument: expected status 2 and one escaped line of modest length")
+  endif()
+endforeach()
+if(NOT err MATCHES "'--a+\\.\\.\\.'")
+  fail("--${long}: expected the argument cut short with ...")
+endif()
+run("--${esc}[2J")
+if(NOT err MATCHES "'--\\\\x1B\\[2J'")
+  fail("expected the escape shown as \\x1B")
+endif()
+
 # A help text that cannot be written is told, not taken for success.
 execute_process(COMMAND ${no_display} ${PROGRAM} --help RESULT_VARIABLE status
                 OUTPUT_FILE /dev/full ERROR_VARIABLE err TIMEOUT 10)

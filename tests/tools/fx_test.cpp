@@ -141,6 +141,27 @@ TEST(Fx, UsageErrors) {
     }
 }
 
+// What fx is given reaches the terminal escaped and cut short, as the programs show it.
+TEST(Fx, QuotesWhatItRefusesEscaped) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"x", "\x1b]0;pwned\a\x1b[2J"},
+         "fx: X is not a finite decimal number: '\\x1B]0;pwned\\x07\\x1B[2J'; try 'fx --help'\n"},
+        {{"x", "1\xff"}, "fx: X is not a finite decimal number: '1\\xFF'; try 'fx --help'\n"},
+        {{"--\x1b[2J"}, "fx: unknown option '--\\x1B[2J'; try 'fx --help'\n"},
+        {{"x", std::string(131000, '7') + "z"},
+         "fx: X is not a finite decimal number: '" + std::string(200, '7') +
+             "...'; try 'fx --help'\n"},
+    };
+    for (const Case& c : cases) {
+        Result run = fx(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
 TEST(Fx, FormulaLengthLimit) {
     std::string longest = std::string(4095, '(') + "x";
     Result run = fx({longest, "3"});

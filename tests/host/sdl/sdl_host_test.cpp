@@ -208,6 +208,10 @@ TEST_F(SdlHostTest, ARecordingThatCannotBeMadeStopsBeforeTheWindowOpens) {
     test::ScopedEnv env({{"RETRO_RECORD", "/nonexistent/session.script"}});
     EXPECT_EXIT(make_sdl_host("test", kEga), testing::ExitedWithCode(2),
                 ": cannot record to '/nonexistent/session.script': No such file or directory\n");
+    // The name is outside text: a terminal's control sequence in it is shown escaped.
+    test::ScopedEnv hostile({{"RETRO_RECORD", "/nonexistent/\x1b]0;pwned\a"}});
+    EXPECT_EXIT(make_sdl_host("test", kEga), testing::ExitedWithCode(2),
+                ": cannot record to '/nonexistent/\\\\x1B]0;pwned\\\\x07': No such file");
 }
 
 TEST_F(SdlHostTest, MapsThePointerToFramePixels) {

@@ -1,6 +1,7 @@
-// Text from a script or its environment (words, file names, the script's own name) as the
-// script host's messages show it: whatever a terminal would act on is escaped, and a long
-// text is cut short, so that a message is always one readable line of modest length.
+// Text from outside the program (arguments, file names, the environment, a script's words, the
+// name the program was started under) as every message shows it: whatever a terminal would act
+// on is escaped, and a long text is cut short, so that a message is always one readable line
+// of modest length.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,10 @@ std::string shown(std::string_view text);
 
 // shown(text) between single quotes.
 std::string quoted(std::string_view text);
+
+// The name the process was started under, shown(program_invocation_short_name): the first
+// word of every message.
+const std::string& program_name();
 
 // A character by its code point, "U+00E9", for one that cannot be shown as itself.
 std::string code_point_name(char32_t c);

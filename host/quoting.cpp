@@ -1,7 +1,8 @@
-#include "host/script/script_message.h"
+#include "host/quoting.h"
 
 #include "host/utf8.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace host {
@@ -50,6 +51,11 @@ std::string shown(std::string_view text) {
 
 std::string quoted(std::string_view text) {
     return '\'' + shown(text) + '\'';
+}
+
+const std::string& program_name() {
+    static const std::string name = shown(program_invocation_short_name);
+    return name;
 }
 
 std::string code_point_name(char32_t c) {

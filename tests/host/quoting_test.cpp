@@ -1,11 +1,11 @@
-#include "host/script/script_message.h"
+#include "host/quoting.h"
 
 #include <gtest/gtest.h>
 
 namespace host {
 namespace {
 
-TEST(ScriptMessage, ShowsTextATerminalWouldActOnEscaped) {
+TEST(Quoting, ShowsTextATerminalWouldActOnEscaped) {
     struct Case {
         std::string text, shown;
     } cases[] = {
@@ -32,7 +32,7 @@ TEST(ScriptMessage, ShowsTextATerminalWouldActOnEscaped) {
     EXPECT_EQ(quoted("\x1b"), "'\\x1B'");
 }
 
-TEST(ScriptMessage, CutsALongTextShort) {
+TEST(Quoting, CutsALongTextShort) {
     EXPECT_EQ(shown(std::string(200, 'a')), std::string(200, 'a'));
     EXPECT_EQ(shown(std::string(201, 'a')), std::string(200, 'a') + "...");
     // Characters, not bytes, are counted, and none is split; an escape counts as one.
