@@ -35,15 +35,16 @@ std::optional<int> answer_command_line(int argc, const char* const* argv, const 
     };
     const bool help = first == "--help" || first == "-h";
     if (!help && first != "--version")
-        return refuse(first.starts_with('-') ? "unknown option " + quoted(first)
-                                             : "takes no arguments, not " + quoted(first));
+        return refuse(first.starts_with('-') ? "unknown option " + host::quoted(first)
+                                             : "takes no arguments, not " + host::quoted(first));
     if (argc > 2)
-        return refuse("unexpected argument " + quoted(argv[2]) + " after " + std::string(first));
+        return refuse("unexpected argument " + host::quoted(argv[2]) + " after " +
+                      std::string(first));
     return print(texts.name, help ? texts.usage : texts.version, out, err);
 }
 
 ProgramTexts linked_program_texts() {
-    return {program_name(), retro_program_usage, retro_program_version};
+    return {host::program_name(), retro_program_usage, retro_program_version};
 }
 
 } // namespace entry
