@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,8 +16,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kWidth = 692, kHeight = 434;
 constexpr std::uint32_t kStartColour = 0x646464; // dcol at start-up, COLORREF
 // The colour dialog's client area in the main window's (docs/shapeloom-geometry.md).
@@ -28,34 +23,9 @@ constexpr int kDlgX = 38, kDlgY = 45;
 
 using Image = Screenshot;
 
-Image shot_file(const fs::path& path) {
-    std::string error;
-    auto read = read_png(path.string(), error);
-    if (!read) {
-        ADD_FAILURE() << error;
-        return {};
-    }
-    return *read;
-}
-
-// A run of the program in a directory of its own: the script, its shots, the exit status.
-class Playback {
-public:
-    explicit Playback(const std::string& script) {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("shapeloom_e2e_" + std::to_string(::getpid())) /
-               info->name();
-        status_ = run_script_text(SHAPELOOM_BIN, script, dir_);
-    }
-    ~Playback() { fs::remove_all(dir_); }
-
-    int status() const { return status_; }
-    Image shot(const std::string& name) const { return shot_file(dir_ / name); }
-    std::string output() const { return file_text(dir_ / "out.txt") + file_text(dir_ / "err.txt"); }
-
-private:
-    fs::path dir_;
-    int status_ = -1;
+// shapeloom on a script (ScriptRun).
+struct Playback : ScriptRun {
+    explicit Playback(const std::string& script) : ScriptRun(SHAPELOOM_BIN, script) {}
 };
 
 // The expected screen: the client area's black background and what the test draws on it with

@@ -16,34 +16,18 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kLightRed = 0xFF5555, kYellow = 0xFFFF55;
 
-// Runs skyrook on a script in a folder of its own; returns the exit status, -1 if it did not
-// exit normally.
-int play(const std::string& script, fs::path& dir) {
-    dir = fs::path(SKYROOK_WORK_DIR) / fs::path(script).stem();
-    return run_script(SKYROOK_BIN, fs::path(SKYROOK_SCRIPTS) / script, dir);
-}
+// skyrook on one of the scripts beside this test (ScriptRun), its shots of the EGA page.
+struct Play : ScriptRun {
+    explicit Play(const char* script)
+        : ScriptRun(SKYROOK_BIN, ScriptFile{fs::path(SKYROOK_SCRIPTS) / script}) {}
 
-Screenshot shot(const fs::path& file) {
-    std::string error;
-    auto s = read_png(file.string(), error);
-    if (!s) {
-        ADD_FAILURE() << error;
-        return {};
+    Screenshot shot(const std::string& file) const {
+        Screenshot s = ScriptRun::shot(file);
+        EXPECT_EQ(s.width, 640);
+        EXPECT_EQ(s.height, 350);
+        return s;
     }
-    EXPECT_EQ(s->width, 640);
-    EXPECT_EQ(s->height, 350);
-    return *s;
-}
-
-Recording recording(const fs::path& file) {
-    std::string error;
-    auto r = read_wav(file.string(), error);
-    if (!r) {
-        ADD_FAILURE() << error;
-        return {};
-    }
-    return *r;
-}
+};
 
 struct Box {
     int left, top, right, bottom; // inclusive
@@ -153,9 +137,9 @@ int edges(const Recording& r, size_t from, size_t to) {
 }
 
 TEST(SkyrookEndToEnd, StartScreen) {
-    fs::path dir;
-    ASSERT_EQ(play("start.txt", dir), 0);
-    Screenshot s = shot(dir / "start.png");
+    Play run("start.txt");
+    ASSERT_EQ(run.status(), 0);
+    Screenshot s = run.shot("start.png");
     ASSERT_FALSE(s.pixels.empty());
     EXPECT_EQ(s.at(10, 0), kYellow);
     expect_border_line(s);
@@ -164,10 +148,10 @@ TEST(SkyrookEndToEnd, StartScreen) {
 }
 
 TEST(SkyrookEndToEnd, FirstUpdateLeavesTheTypeZeroPictureAndBringsInTheFirstAircraft) {
-    fs::path dir;
-    ASSERT_EQ(play("aircraft.txt", dir), 0);
-    Screenshot first = shot(dir / "first_update.png");
-    Screenshot second = shot(dir / "first_aircraft.png");
+    Play run("aircraft.txt");
+    ASSERT_EQ(run.status(), 0);
+    Screenshot first = run.shot("first_update.png");
+    Screenshot second = run.shot("first_aircraft.png");
     ASSERT_FALSE(first.pixels.empty() || second.pixels.empty());
 
     // The star of colours 1, 3, 5, 7 and 9 at (0, 0).
@@ -194,9 +178,9 @@ TEST(SkyrookEndToEnd, FirstUpdateLeavesTheTypeZeroPictureAndBringsInTheFirstAirc
 }
 
 TEST(SkyrookEndToEnd, CtrlRightFiresMovesTheGunAndShowsItsReadout) {
-    fs::path dir;
-    ASSERT_EQ(play("fire.txt", dir), 0);
-    Screenshot s = shot(dir / "fire.png");
+    Play run("fire.txt");
+    ASSERT_EQ(run.status(), 0);
+    Screenshot s = run.shot("fire.png");
     ASSERT_FALSE(s.pixels.empty());
     expect_gun_at(s, 110);
     // The first shot step destroyed the undrawn start row: its picture went over the first
@@ -226,10 +210,10 @@ TEST(SkyrookEndToEnd, CtrlRightFiresMovesTheGunAndShowsItsReadout) {
 }
 
 TEST(SkyrookEndToEnd, HeldCtrlFiresShotAfterShotWithTheShotTone) {
-    fs::path dir;
-    ASSERT_EQ(play("held_ctrl.txt", dir), 0);
-    Screenshot s = shot(dir / "held_ctrl.png");
-    Recording r = recording(dir / "held_ctrl.wav");
+    Play run("held_ctrl.txt");
+    ASSERT_EQ(run.status(), 0);
+    Screenshot s = run.shot("held_ctrl.png");
+    Recording r = run.sound("held_ctrl.wav");
     ASSERT_FALSE(s.pixels.empty() || r.samples.empty());
     // The first shot step destroyed the undrawn start row: 10 points, position 0.
     expect_text(s, 12, " 10");
@@ -249,9 +233,9 @@ TEST(SkyrookEndToEnd, HeldCtrlFiresShotAfterShotWithTheShotTone) {
 }
 
 TEST(SkyrookEndToEnd, IdleCycleTones) {
-    fs::path dir;
-    ASSERT_EQ(play("idle_tones.txt", dir), 0);
-    Recording r = recording(dir / "idle.wav");
+    Play run("idle_tones.txt");
+    ASSERT_EQ(run.status(), 0);
+    Recording r = run.sound("idle.wav");
     ASSERT_GT(r.rate, 0);
     EXPECT_NEAR(r.samples.size() * 1000.0 / r.rate, 2100.0, 1.0);
     // Pass n starts at 5 (n - 1) ms; counter values 50, 100, 150 at passes 50, 100, 150, then
@@ -270,10 +254,10 @@ TEST(SkyrookEndToEnd, IdleCycleTones) {
 }
 
 TEST(SkyrookEndToEnd, SteadyAlarmWithTheGunParkedAtTheRightLimit) {
-    fs::path dir;
-    ASSERT_EQ(play("alarm.txt", dir), 0);
-    Screenshot s = shot(dir / "alarm.png");
-    Recording r = recording(dir / "alarm.wav");
+    Play run("alarm.txt");
+    ASSERT_EQ(run.status(), 0);
+    Screenshot s = run.shot("alarm.png");
+    Recording r = run.sound("alarm.wav");
     ASSERT_FALSE(s.pixels.empty() || r.samples.empty());
     expect_gun_at(s, 600);
     // The last 500 ms: 1200 Hz all through, but for the 5 ms idle blips at 1000 Hz.
@@ -286,15 +270,15 @@ TEST(SkyrookEndToEnd, SteadyAlarmWithTheGunParkedAtTheRightLimit) {
 
 // The game ends at once; the shot after it is never reached, which fails the run (status 4).
 TEST(SkyrookEndToEnd, EscEndsAtOnce) {
-    fs::path dir;
-    EXPECT_EQ(play("esc.txt", dir), 4);
-    EXPECT_FALSE(fs::exists(dir / "after_esc.png")) << "nothing runs after Esc";
+    Play run("esc.txt");
+    EXPECT_EQ(run.status(), 4);
+    EXPECT_FALSE(fs::exists(run.dir() / "after_esc.png")) << "nothing runs after Esc";
 }
 
 TEST(SkyrookEndToEnd, ClosingTheWindowEndsTheGame) {
-    fs::path dir;
-    EXPECT_EQ(play("close.txt", dir), 4);
-    EXPECT_FALSE(fs::exists(dir / "after_close.png"));
+    Play run("close.txt");
+    EXPECT_EQ(run.status(), 4);
+    EXPECT_FALSE(fs::exists(run.dir() / "after_close.png"));
 }
 
 } // namespace

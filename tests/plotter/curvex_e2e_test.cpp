@@ -5,17 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -62,35 +56,12 @@ struct Shot : Screenshot {
     }
 };
 
-Shot load(const fs::path& file) {
-    std::string error;
-    auto read = read_png(file.string(), error);
-    if (!read) {
-        ADD_FAILURE() << error;
-        return {};
-    }
-    return Shot{std::move(*read)};
-}
-
-// One run of curvex on a script, in a directory of its own where its files land; the
-// directory is kept when the test fails, for a look at the screenshots.
-struct Session {
-    fs::path dir;
-    int status = -1;
-
-    Session(const std::string& name, const std::string& script)
-        : dir(fs::path(testing::TempDir()) / ("curvex_" + name + "_" + std::to_string(getpid()))) {
-        status = run_script_text(CURVEX, script, dir);
-    }
-    ~Session() {
-        if (!testing::Test::HasFailure())
-            fs::remove_all(dir);
-    }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+// One run of curvex on a script (ScriptRun), whose shots show the EGA page.
+struct Session : ScriptRun {
+    explicit Session(const std::string& script) : ScriptRun(CURVEX, script) {}
 
     Shot shot(const std::string& file) const {
-        Shot s = load(dir / file);
+        Shot s{ScriptRun::shot(file)};
         EXPECT_EQ(s.width, 640);
         EXPECT_EQ(s.height, 350);
         return s;
@@ -114,8 +85,8 @@ void expect_polar(const Shot& s, std::uint32_t colour, double from, double to, R
 }
 
 TEST(CurvexScript, StartsWithAxesAndBanner) {
-    Session run("start", "shot start.png\n");
-    EXPECT_EQ(run.status, 0); // the script's end closes the window at the first line read
+    Session run("shot start.png\n");
+    EXPECT_EQ(run.status(), 0); // the script's end closes the window at the first line read
     Shot s = run.shot("start.png");
     if (s.width != 640)
         return;
@@ -139,8 +110,8 @@ TEST(CurvexScript, StartsWithAxesAndBanner) {
 }
 
 TEST(CurvexScript, OneIsARowAndACircle) {
-    Session run("one", "type 1\nkey Enter\nshot one.png\nkey Enter\n");
-    EXPECT_EQ(run.status, 0);
+    Session run("type 1\nkey Enter\nshot one.png\nkey Enter\n");
+    EXPECT_EQ(run.status(), 0);
     Shot s = run.shot("one.png");
     if (s.width != 640)
         return;
@@ -160,8 +131,8 @@ TEST(CurvexScript, OneIsARowAndACircle) {
 }
 
 TEST(CurvexScript, XIsARisingLineAndASpiral) {
-    Session run("x", "type x\nkey Enter\nshot x.png\nkey Enter\n");
-    EXPECT_EQ(run.status, 0);
+    Session run("type x\nkey Enter\nshot x.png\nkey Enter\n");
+    EXPECT_EQ(run.status(), 0);
     Shot s = run.shot("x.png");
     if (s.width != 640)
         return;
@@ -176,8 +147,8 @@ TEST(CurvexScript, XIsARisingLineAndASpiral) {
 }
 
 TEST(CurvexScript, FailingEverywhereGivesABarAndADisc) {
-    Session run("log0", "type log(0)\nkey Enter\nshot log0.png\nkey Enter\n");
-    EXPECT_EQ(run.status, 0);
+    Session run("type log(0)\nkey Enter\nshot log0.png\nkey Enter\n");
+    EXPECT_EQ(run.status(), 0);
     Shot s = run.shot("log0.png");
     if (s.width != 640)
         return;
@@ -205,8 +176,8 @@ TEST(CurvexScript, FailingEverywhereGivesABarAndADisc) {
 }
 
 TEST(CurvexScript, TangentIsJoinedAcrossItsPoles) {
-    Session run("tan", "type tan(x)\nkey Enter\nshot tan.png\nkey Enter\n");
-    EXPECT_EQ(run.status, 0);
+    Session run("type tan(x)\nkey Enter\nshot tan.png\nkey Enter\n");
+    EXPECT_EQ(run.status(), 0);
     Shot s = run.shot("tan.png");
     if (s.width != 640)
         return;
@@ -233,9 +204,9 @@ TEST(CurvexScript, TangentIsJoinedAcrossItsPoles) {
 
 TEST(CurvexScript, SuccessiveFormulasTakeSuccessiveColours) {
     // the key after a plot begins the next formula; a leading minus is a subtraction from 0
-    Session run("colours", "type 1\nkey Enter\nkey 2\nshot two.png\nkey Enter\n"
-                           "type -1\nkey Enter\nshot three.png\nkey Enter\n");
-    EXPECT_EQ(run.status, 0);
+    Session run("type 1\nkey Enter\nkey 2\nshot two.png\nkey Enter\n"
+                "type -1\nkey Enter\nshot three.png\nkey Enter\n");
+    EXPECT_EQ(run.status(), 0);
     Shot two = run.shot("two.png");
     Shot three = run.shot("three.png");
     if (two.width != 640 || three.width != 640)
@@ -260,10 +231,10 @@ TEST(CurvexScript, SuccessiveFormulasTakeSuccessiveColours) {
 
 TEST(CurvexScript, LongLineIsCutAtTheStorage) {
     // "1+" and 98 zeros: the last two are refused with a beep, 1+0...0 is plotted
-    Session run("long", "type 1+" + std::string(98, '0') +
-                            "\nshot typed.png\nwait 1000\nsound beep.wav\n"
-                            "key Enter\nshot long.png\nkey Enter\n");
-    EXPECT_EQ(run.status, 0);
+    Session run("type 1+" + std::string(98, '0') +
+                "\nshot typed.png\nwait 1000\nsound beep.wav\n"
+                "key Enter\nshot long.png\nkey Enter\n");
+    EXPECT_EQ(run.status(), 0);
     Shot typed = run.shot("typed.png");
     Shot plot = run.shot("long.png");
     if (typed.width != 640 || plot.width != 640)
@@ -276,13 +247,10 @@ TEST(CurvexScript, LongLineIsCutAtTheStorage) {
     for (int x = 1; x < 640; ++x)
         EXPECT_EQ(plot.at(x, 146), kBlue) << x;
 
-    std::ifstream wav(run.dir / "beep.wav", std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(wav), std::istreambuf_iterator<char>()};
-    std::size_t data = bytes.find("data");
-    ASSERT_NE(data, std::string::npos) << "no WAV data";
+    const Recording beep = run.sound("beep.wav");
     bool loud = false;
-    for (std::size_t k = data + 8; k + 1 < bytes.size(); k += 2)
-        loud = loud || bytes[k] != 0 || bytes[k + 1] != 0;
+    for (std::int16_t sample : beep.samples)
+        loud = loud || sample != 0;
     EXPECT_TRUE(loud) << "the refused characters beep";
 }
 
@@ -300,9 +268,9 @@ TEST(CurvexScript, EndsWithStatusZero) {
         {"close_at_key", "type 1\nkey Enter\nshot after.png\nclose\n", true},
     };
     for (const Case& c : cases) {
-        Session run(std::string("end_") + c.name, c.script);
-        EXPECT_EQ(run.status, c.running_after ? 0 : 4) << c.name;
-        EXPECT_EQ(fs::exists(run.dir / "after.png"), c.running_after) << c.name;
+        Session run(c.script);
+        EXPECT_EQ(run.status(), c.running_after ? 0 : 4) << c.name;
+        EXPECT_EQ(fs::exists(run.dir() / "after.png"), c.running_after) << c.name;
     }
 }
 

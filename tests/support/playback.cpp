@@ -1,9 +1,13 @@
 #include "playback.h"
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -61,4 +65,61 @@ int run_script_text(const fs::path& program, const std::string& script, const fs
 std::string file_text(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+ScriptRun::ScriptRun(const fs::path& program) {
+    // The test's name as a folder name, and a number for each run of the process.
+    static std::atomic<int> runs = 0;
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = program.stem().string() + "_" + test->test_suite_name() + "." +
+                       test->name() + "_" + std::to_string(getpid()) + "_" + std::to_string(++runs);
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    dir_ = fs::path(testing::TempDir()) / name;
+}
+
+ScriptRun::ScriptRun(const fs::path& program, const std::string& script) : ScriptRun(program) {
+    status_ = run_script_text(program, script, dir_);
+}
+
+ScriptRun::ScriptRun(const fs::path& program, const ScriptFile& script) : ScriptRun(program) {
+    status_ = run_script(program, script.path, dir_);
+}
+
+ScriptRun::~ScriptRun() {
+    if (testing::Test::HasFailure()) {
+        std::printf("what the program wrote is kept in %s\n", dir_.c_str());
+        return;
+    }
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+}
+
+std::string ScriptRun::output() const {
+    return file_text(dir_ / "out.txt") + file_text(dir_ / "err.txt");
+}
+
+namespace {
+
+// What `read` makes of `file`; empty, and a failure of the test, when it cannot.
+template <class T>
+T read_or_fail(std::optional<T> (*read)(const std::string&, std::string&), const fs::path& file) {
+    std::string error;
+    std::optional<T> got = read(file.string(), error);
+    if (!got) {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    return std::move(*got);
+}
+
+} // namespace
+
+Screenshot ScriptRun::shot(const std::string& file) const {
+    return read_or_fail(read_png, dir_ / file);
+}
+
+Recording ScriptRun::sound(const std::string& file) const {
+    return read_or_fail(read_wav, dir_ / file);
 }
