@@ -131,7 +131,9 @@ struct Event {
         KeyDown,   // `key`; `repeat` when the window system's key repeat sent it (the script
                    // host never repeats: stand-ins do their own typematic repeat). Key::Unknown
                    // (down and at once up): a key the host took for itself (the Enter of
-                   // Alt+Enter), so that the modifiers held with it were not pressed alone
+                   // Alt+Enter), so that the modifiers held with it were not pressed alone;
+                   // `composes` for a dead key, which types nothing itself: what it makes
+                   // comes as the Text of the next key
         KeyUp,     // `key`
         Text,      // `codepoint`: the character a key press typed (after KeyDown of that key);
                    // `repeat` when it follows a repeated KeyDown
@@ -143,6 +145,7 @@ struct Event {
     Type type = Type::Close;
     Key key = Key::Unknown;
     bool repeat = false;
+    bool composes = false;
     char32_t codepoint = 0;
     Button button = Button::Left;
     int x = 0, y = 0; // pointer position in frame pixels (may lie outside the frame)

@@ -117,6 +117,10 @@ void Keyboard::take(const host::Event& event) {
             return; // the keyboard repeats by itself
         resolve_pending();
         held_[static_cast<int>(event.key)] = true;
+        if (event.composes) { // no code: the key after it types what it makes
+            repeat_.reset();
+            return;
+        }
         // The keyboard repeats the key pressed last, a shift key too (which gives no code).
         repeat_ = Repeat{event.key, 0, event.time + repeat_delay()};
         if (is_modifier(event.key))

@@ -9,52 +9,134 @@
     return document.getElementById(id);
   };
   var screen = $("screen"),
-    stage = $("stage");
+    picture = $("picture"),
+    stage = $("stage"),
+    play = $("play"),
+    text = $("text");
   var name = new URLSearchParams(location.search).get("program");
   var started = false,
     ended = false;
   var frame = { width: screen.width, height: screen.height, aspect: 1 };
   var lastError = "";
+  // The last input came from a finger: curvex then takes its keys from the device's keyboard.
+  var byFinger = false;
 
-  // Where a frame of frame_w x frame_h goes in an area of out_w x out_h device pixels: the same
-  // rules as the desktop window. Square pixels at a whole multiple (1:1 at least); other pixels
-  // at their true shape, taking a whole number of rows per frame row when that comes within
-  // 10 % of the height.
-  function pictureSize(outW, outH, frameW, frameH, aspect) {
-    if (Math.abs(aspect - 1) < 1e-6 || !(aspect > 0)) {
-      var k = Math.max(1, Math.min(Math.floor(outW / frameW), Math.floor(outH / frameH)));
-      return { width: frameW * k, height: frameH * k };
-    }
-    var shownH = frameH * aspect;
-    var scale = Math.min(outW / frameW, outH / shownH);
-    var w = Math.max(1, Math.round(frameW * scale)),
-      h = Math.max(1, Math.round(shownH * scale));
-    var rows = Math.floor(h / frameH);
-    if (rows >= 1 && rows * frameH >= 0.9 * h) {
-      h = rows * frameH;
-      w = Math.max(1, Math.round((h * frameW) / shownH));
-    }
-    return { width: w, height: h };
+  // On-screen keys by data-key, as KeyboardEvent.code names them; other keys are characters.
+  var KEY_CODES = {
+    Left: "ArrowLeft",
+    Right: "ArrowRight",
+    Up: "ArrowUp",
+    Down: "ArrowDown",
+    Ctrl: "ControlLeft",
+    Esc: "Escape",
+    Enter: "Enter",
+    Backspace: "Backspace",
+  };
+
+  function host() {
+    return window.Module && Module.retroHost;
   }
 
+  // A screen with a finger for a pointer (or one that has been touched): on-screen keys.
+  function touchScreen() {
+    document.documentElement.classList.add("touch");
+    ["pad-left", "pad-right"].forEach(function (id) {
+      $(id).hidden = !$(id).childElementCount;
+    });
+  }
+
+  // Room under the stage that on-screen keys below it take.
+  function padsBelow() {
+    var bottom = stage.getBoundingClientRect().top + 1,
+      below = 0;
+    ["pad-left", "pad-right"].forEach(function (id) {
+      var r = $(id).getBoundingClientRect();
+      if (!$(id).hidden && r.top > bottom) below = Math.max(below, r.height + 8);
+    });
+    return below;
+  }
+
+  // The picture as big as the stage allows, by the host's own rules, in device pixels (the
+  // browser lays a box on whole device pixels); canvas#screen under it at the same place and
+  // size.
   function fit() {
     var ratio = window.devicePixelRatio || 1;
-    var full = document.fullscreenElement === stage;
+    var full = document.fullscreenElement === play;
     var top = stage.getBoundingClientRect().top;
-    var outW = full ? window.innerWidth : stage.clientWidth;
-    var outH = full ? window.innerHeight : Math.max(200, window.innerHeight - top - 16);
-    var p = pictureSize(
-      Math.floor(outW * ratio),
-      Math.floor(outH * ratio),
-      frame.width,
-      frame.height,
-      frame.aspect,
-    );
+    var outW = stage.clientWidth;
+    var outH = full
+      ? window.innerHeight - padsBelow()
+      : Math.max(150, window.innerHeight - top - padsBelow() - 12);
+    var h = host(),
+      p = h && h.place(Math.floor(outW * ratio), Math.floor(outH * ratio), ratio);
+    if (!p) {
+      // Not yet started, or ended: the frame's shape at the stage's width.
+      var w = Math.min(outW, frame.width);
+      p = { width: w * ratio, height: w * ratio * (frame.height * frame.aspect) / frame.width };
+    } else h.setPicture(p.width, p.height);
     screen.style.width = p.width / ratio + "px";
     screen.style.height = p.height / ratio + "px";
-    // Whole multiples show every pixel alike; at other sizes nearest-neighbour still keeps the
-    // edges hard, and rows alike where the height is a whole multiple.
-    screen.style.imageRendering = "pixelated";
+  }
+
+  // Keys go to the program again: to the text field when a finger typed on curvex.
+  function focusProgram() {
+    if (ended) return;
+    if (byFinger && !text.hidden) text.focus({ preventScroll: true });
+    else screen.focus({ preventScroll: true });
+  }
+
+  // The pointer on the canvas: a finger on curvex brings up the device's keyboard.
+  function pointed(e) {
+    byFinger = e.pointerType === "touch";
+    if (byFinger) touchScreen();
+    focusProgram();
+  }
+
+  // On-screen key `button`: held while a finger (or the mouse) holds it, several at once.
+  function padKey(button) {
+    var key = button.dataset.key,
+      code = KEY_CODES[key];
+    var down = function (e) {
+      e.preventDefault(); // the keyboard stays where it is
+      var h = host();
+      if (!h) return;
+      button.setPointerCapture(e.pointerId);
+      button.classList.add("held");
+      if (code) h.keyDown(code, false, false);
+      else h.typeText(key);
+    };
+    var up = function () {
+      button.classList.remove("held");
+      var h = host();
+      if (h && code) h.keyUp(code);
+    };
+    button.addEventListener("pointerdown", down);
+    button.addEventListener("pointerup", up);
+    button.addEventListener("pointercancel", up);
+    button.addEventListener("lostpointercapture", up);
+    button.addEventListener("contextmenu", function (e) {
+      e.preventDefault();
+    });
+    // From the keyboard (Enter or Space on the focused button): one press.
+    button.addEventListener("click", function (e) {
+      var h = host();
+      if (e.detail !== 0 || !h) return;
+      if (code) {
+        h.keyDown(code, false, false);
+        h.keyUp(code);
+      } else h.typeText(key);
+    });
+  }
+
+  function addPads(program) {
+    var template = $("pad-" + program);
+    if (!template) return;
+    template.content.querySelectorAll(".pad-part").forEach(function (part) {
+      var copy = part.cloneNode(true);
+      $(part.dataset.side === "left" ? "pad-left" : "pad-right").appendChild(copy);
+      copy.querySelectorAll("button[data-key]").forEach(padKey);
+    });
+    play.classList.add("pads-" + program);
   }
 
   // A line for the user over the stage, in place of the canvas when the program cannot run.
@@ -94,15 +176,30 @@
     }
   }
 
+  function canFullscreen() {
+    return !!(document.fullscreenEnabled && play.requestFullscreen);
+  }
+
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch(function (err) {
+    } else if (canFullscreen()) {
+      play.requestFullscreen().catch(function (err) {
         status("Fullscreen is not available here (" + err.message + ").");
       });
+    } else status("This browser shows no page in fullscreen.");
+    focusProgram();
+  }
+
+  // In fullscreen Esc is the program's where the browser lets a page have it (holding Esc
+  // leaves fullscreen, as the browser says).
+  function fullscreenChanged() {
+    var lock = navigator.keyboard;
+    if (lock && lock.lock) {
+      if (document.fullscreenElement) lock.lock(["Escape"]).catch(function () {});
+      else lock.unlock();
     }
-    screen.focus();
+    fit();
   }
 
   // The mute button's state lasts for the tab, through "Start again" (which reloads the page).
@@ -144,13 +241,33 @@
     });
     $("keys").appendChild($("keys-" + program).content.cloneNode(true));
     frame.aspect = program === "shapeloom" ? 1 : 1.3714;
+    text.hidden = program !== "curvex";
+    addPads(program);
+    if (window.matchMedia && matchMedia("(any-pointer: coarse)").matches) touchScreen();
     showMuted(savedMuted());
     fit();
     window.addEventListener("resize", fit);
-    document.addEventListener("fullscreenchange", fit);
+    // The stage's width changes with the layout around it (its height follows the picture).
+    var stageWidth = 0;
+    if (window.ResizeObserver)
+      new ResizeObserver(function () {
+        if (stage.clientWidth === stageWidth) return;
+        stageWidth = stage.clientWidth;
+        requestAnimationFrame(fit);
+      }).observe(stage);
+    document.addEventListener("fullscreenchange", fullscreenChanged);
+    $("fullscreen").hidden = !canFullscreen();
     $("fullscreen").addEventListener("click", toggleFullscreen);
     $("mute").addEventListener("click", function () {
       setMuted($("mute").getAttribute("aria-pressed") !== "true");
+      focusProgram();
+    });
+    // A click or tap beside the canvas gives the keys back to the program.
+    document.addEventListener("pointerup", function (e) {
+      if (!e.target.closest("button, a, input, textarea, canvas, #keys")) {
+        byFinger = false;
+        focusProgram();
+      }
     });
     $("restart").addEventListener("click", function () {
       location.reload();
@@ -178,6 +295,7 @@
         },
         status: status,
         fullscreen: toggleFullscreen,
+        pointer: pointed,
         title: function (title) {
           document.title = title === program ? program : program + " \u2013 " + title;
         },
@@ -185,7 +303,8 @@
       onRuntimeInitialized: function () {
         started = true;
         if (savedMuted()) Module.retroHost.setMuted(true);
-        screen.focus();
+        if (program === "curvex") Module.retroHost.listenText(text);
+        focusProgram();
       },
       onExit: function (code) {
         if (ended) return;
@@ -205,13 +324,20 @@
       fail("Could not load " + script + ". Build the web version with scripts/web --build.");
     };
     document.body.appendChild(element);
-    screen.focus();
+    focusProgram();
   }
 
   window.addEventListener("error", function (e) {
     if (name && !ended) fail("The page stopped with an error: " + e.message);
   });
 
+  if (location.protocol === "file:") {
+    // A browser loads no WebAssembly from a file: the page must come from a server.
+    $("chooser").hidden = true;
+    $("run").hidden = true;
+    $("file-note").hidden = false;
+    return;
+  }
   if (!name) showChooser();
   else if (PROGRAMS.indexOf(name) < 0)
     showChooser("There is no program named \u201c" + name + "\u201d here. Choose one of these.");

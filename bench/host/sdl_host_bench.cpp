@@ -9,7 +9,7 @@
 //   `show_us` is the wall time of showing it.
 // - DamagedRows: the same with 20 rows of the frame changed, as a moving sprite changes them.
 // - Scale/W/H: the CPU scaler alone, the whole frame into a W x H picture (no display).
-#include "host/sdl/presentation.h"
+#include "host/presentation.h"
 #include "host/sdl/sdl_host.h"
 
 #include <benchmark/benchmark.h>

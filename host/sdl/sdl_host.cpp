@@ -7,7 +7,7 @@
 
 #include "host/keys.h"
 #include "host/paced_host.h"
-#include "host/sdl/presentation.h"
+#include "host/presentation.h"
 #include "host/script/recorder.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_keys.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "host/host.h"
-#include "host/sdl/presentation.h"
+#include "host/presentation.h"
 
 #include <SDL.h>
 

@@ -1,11 +1,15 @@
 // The browser side of the web host, bundled into each program's script ahead of the program.
-// It queues the canvas's keyboard and mouse events for the program, wakes a program that waits,
-// puts frames on the canvas and plays the speaker's tone timeline through Web Audio.
+// It queues the keyboard and pointer events of the canvas (and of the page's text field and
+// on-screen keys) for the program, wakes a program that waits, puts frames on the canvas and the
+// scaled picture over it, and plays the speaker's tone timeline through Web Audio. The program's
+// clock stands still while the page is hidden, and the speaker is silent then.
 //
 // The page may set Module.retroPage = {frame(width, height, aspect), status(text),
-// fullscreen(), title(text)}: frame after a frame of a new size (and after the first), status
-// for a line the user should read, fullscreen for Alt+Enter, title for the window title. Module.retroHost is this object; tests read
-// its frame count, its tone log and what it scheduled on the audio clock.
+// fullscreen(), title(text), ended()}: frame after a frame of a new size (and after the first),
+// status for a line the user should read, fullscreen for Alt+Enter, title for the window title,
+// ended once the program has ended. Module.retroHost is this object: the page gives it the
+// picture's size (setPicture), its text field (listen) and on-screen keys (keyDown, keyUp,
+// typeText); tests read its frame count, its tone log and what it scheduled on the audio clock.
 var RetroHost = {
   KEY_DOWN: 1,
   KEY_UP: 2,
@@ -13,6 +17,8 @@ var RetroHost = {
   MOVE: 4,
   MOUSE_DOWN: 5,
   MOUSE_UP: 6,
+  PICTURE: 7,
+  HOST_KEY: 8,
 
   // A wait's last stretch, in ms, is spent yielding to the browser through a message port
   // (which comes back at once) rather than on a timer, which fires a fraction of a ms late.
@@ -26,16 +32,26 @@ var RetroHost = {
   AMPLITUDE: 6000 / 32768,
   // The sound runs this far behind the host clock, so every change is known before it sounds.
   LATENCY: 0.05,
-  // The tone log keeps this many changes.
+  // What the audio clock keeps of its schedule, for the tests.
   LOG_LENGTH: 4096,
+  // A finger held this long (ms) without moving is the right button.
+  LONG_PRESS: 500,
+  // How far (CSS px) a finger may stray and still be a long press.
+  LONG_PRESS_SLOP: 8,
 
   canvas: null,
   context: null,
-  startMs: 0,
+  picture: { width: 0, height: 0 },
+  pictureCanvas: null,
+  pictureContext: null,
+  // The program's clock: performance.now() less `origin` and the time the page was hidden.
+  origin: 0,
+  hiddenSince: null,
+  hiddenFor: 0,
   queue: [],
   wake: null,
   // The wait in progress: its number (a later wait or an input event ends its steps), its
-  // deadline on performance.now() and the timer it set (when, for how long) until that fires.
+  // deadline on the program's clock and the timer it set (when, for how long) until that fires.
   waitId: 0,
   until: -1,
   timerSetAt: 0,
@@ -49,45 +65,100 @@ var RetroHost = {
   port: null,
   // The word Atomics.waitAsync sleeps on: only a cross-origin isolated page has one.
   cell: null,
+  // Keys held (by code) and buttons held (by MouseEvent.button), as the program knows them.
   held: new Set(),
-  swallowEnter: false,
+  buttons: new Set(),
+  // The key of Alt+Enter while it is down: its repeats and release are the page's.
+  hostKey: null,
+  // The finger that is the mouse now, and the long press it may become.
+  finger: null,
+  ended: false,
   frames: 0,
   // The program waits for input with nothing left to show: all it drew is on the canvas.
   waitingForInput: false,
   firstFrameMs: null,
   width: 0,
   height: 0,
+  aspect: 1,
   client: { x: 0, y: 0, width: 0, height: 0 },
-  toneLog: [],
+  // The program's tone timeline in its memory (changes of 16 bytes: host time as a 64-bit
+  // integer, then the frequency), and the copy taken when the program ended.
+  tones: { at: 0, count: 0 },
+  endedLog: null,
   scheduled: [],
   audio: null,
   audioOffset: null,
   muted: false,
 
   page: function () {
-    return Module["retroPage"] || {};
+    return (typeof Module !== "undefined" && Module["retroPage"]) || {};
   },
 
-  open: function (startMs, width, height, aspect) {
+  open: function (width, height, aspect) {
     var canvas = document.getElementById("screen");
     if (!canvas || !canvas.getContext) return 0;
     this.canvas = canvas;
     this.context = canvas.getContext("2d", { alpha: false });
     if (!this.context) return 0;
-    this.startMs = startMs;
+    this.origin = performance.now();
     canvas.width = this.width = width;
     canvas.height = this.height = height;
     this.aspect = aspect;
+    this.pictureCanvas = document.getElementById("picture");
+    if (this.pictureCanvas) this.pictureContext = this.pictureCanvas.getContext("2d", { alpha: false });
     this.listen(canvas);
+    var self = this;
+    document.addEventListener("visibilitychange", function () {
+      self.setHidden(document.visibilityState === "hidden");
+    });
+    window.addEventListener("pagehide", function () {
+      self.setHidden(true);
+    });
+    window.addEventListener("pageshow", function () {
+      self.setHidden(document.visibilityState === "hidden");
+    });
+    // Keys and buttons held when the page loses the keyboard (another tab, another window) are
+    // released, so that none repeats for ever and no drag goes on unseen.
+    window.addEventListener("blur", function () {
+      self.releaseKeys();
+      self.releaseButtons();
+    });
+    this.setHidden(document.visibilityState === "hidden");
     return 1;
   },
 
+  // The program's clock in ms: it stands still while the page is hidden.
+  clock: function () {
+    var now = this.hiddenSince === null ? performance.now() : this.hiddenSince;
+    return now - this.origin - this.hiddenFor;
+  },
+
   hostTime: function (ms) {
-    return (ms - this.startMs) * 1000;
+    return ms * 1000;
+  },
+
+  // The page hidden: the clock stops, the speaker pauses (the audio clock with it, so the tones
+  // placed on it keep their places) and a wait's deadline is put off; shown: both go on.
+  setHidden: function (hidden) {
+    if (hidden === (this.hiddenSince !== null)) return;
+    if (hidden) {
+      this.hiddenSince = performance.now();
+      this.waitId++; // a wait's steps in flight stop; it goes on when the page is shown
+      this.timerAsked = -1;
+      clearTimeout(this.timer);
+      if (this.cell) Atomics.notify(this.cell, 0);
+      if (this.audio) this.audio.context.suspend();
+      return;
+    }
+    this.hiddenFor += performance.now() - this.hiddenSince;
+    this.hiddenSince = null;
+    if (this.audio && !this.ended) this.audio.context.resume();
+    if (this.wake && this.until >= 0) this.approach(++this.waitId);
   },
 
   push: function (event) {
-    event.time = performance.now();
+    if (this.ended) return;
+    event.time = this.clock();
     this.queue.push(event);
     if (this.wake) this.endWait();
   },
@@ -106,7 +177,7 @@ var RetroHost = {
     return 1;
   },
 
-  // Resolves when an input event is queued or performance.now() reaches `untilMs` (negative:
+  // Resolves when an input event is queued or the program's clock reaches `untilMs` (negative:
   // no deadline, and nothing runs until an event). A deadline is kept to the clock's step
   // without spinning through the wait: a timer set to fire early by the lateness timers have
   // shown, then yields for what is left. In a cross-origin isolated page the timer takes
@@ -154,8 +225,8 @@ var RetroHost = {
 
   // One step of wait `id` towards its deadline.
   approach: function (id) {
-    if (id !== this.waitId || !this.wake) return; // it has ended
-    var now = performance.now();
+    if (id !== this.waitId || !this.wake || this.hiddenSince !== null) return; // ended or put off
+    var now = this.clock();
     if (this.timerAsked >= 0) {
       var late = now - this.timerSetAt - this.timerAsked;
       this.learnLateness(late);
@@ -203,8 +274,8 @@ var RetroHost = {
     this.lateness = Math.min(this.MAX_LATENESS, Math.max(0, this.lateness));
   },
 
-  present: function (rgba, width, height, aspect, cx, cy, cw, ch) {
-    var resized = width !== this.width || height !== this.height || aspect !== this.aspect;
+  // A frame of a new size (or the first): the canvas takes it; the page lays it out again.
+  frame: function (width, height, aspect, cx, cy, cw, ch) {
     if (width !== this.canvas.width || height !== this.canvas.height) {
       this.canvas.width = width;
       this.canvas.height = height;
@@ -213,14 +284,46 @@ var RetroHost = {
     this.height = height;
     this.aspect = aspect;
     this.client = { x: cx, y: cy, width: cw, height: ch };
-    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    this.context.putImageData(new ImageData(pixels, width, height), 0, 0);
-    this.frames++;
-    if (this.firstFrameMs === null) {
-      this.firstFrameMs = performance.now();
-      resized = true;
+    if (this.page().frame) this.page().frame(width, height, aspect);
+  },
+
+  // Frame rows [y, y + rows) onto the canvas.
+  rows: function (rgba, y, rows) {
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, this.width * rows * 4);
+    this.context.putImageData(new ImageData(pixels, this.width, rows), 0, y);
+  },
+
+  // Rows [y, y + rows) of the picture of width x height device pixels over the canvas.
+  pictureRows: function (rgba, width, height, y, rows) {
+    var c = this.pictureCanvas;
+    if (!c) return;
+    if (c.width !== width || c.height !== height) {
+      c.width = width;
+      c.height = height;
     }
-    if (resized && this.page().frame) this.page().frame(width, height, aspect);
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * rows * 4);
+    this.pictureContext.putImageData(new ImageData(pixels, width, rows), 0, y);
+  },
+
+  // A frame is on the canvas.
+  shown: function () {
+    this.frames++;
+    if (this.firstFrameMs === null) this.firstFrameMs = performance.now();
+  },
+
+  // Where the picture of the frame goes in an area of outW x outH device pixels, `ratio` of them
+  // to the CSS pixel: {x, y, width, height} by the host's rules; null once the program ended.
+  place: function (outW, outH, ratio) {
+    if (this.ended || !this.canvas) return null; // the program has not opened the screen yet
+    var at = _retro_picture_rect(outW, outH, this.width, this.height, this.aspect, ratio) >> 2;
+    return { x: HEAP32[at], y: HEAP32[at + 1], width: HEAP32[at + 2], height: HEAP32[at + 3] };
+  },
+
+  // The page wants the picture at `width` x `height` device pixels.
+  setPicture: function (width, height) {
+    if (width === this.picture.width && height === this.picture.height) return;
+    this.picture = { width: width, height: height };
+    this.push({ type: this.PICTURE });
   },
 
   setTitle: function (title) {
@@ -242,20 +345,47 @@ var RetroHost = {
       "url(" + image.toDataURL() + ") " + hotX + " " + hotY + ", default";
   },
 
-  // Keyboard and mouse ------------------------------------------------------------------------
-
-  // Keys left to the browser: reload, its own fullscreen, its developer tools.
-  browserKey: function (e) {
-    return e.code === "F5" || e.code === "F11" || e.code === "F12";
+  // The program has ended: its speaker falls silent, its tone log is kept, and keys and
+  // pointers are the page's again.
+  close: function () {
+    this.endedLog = this.toneLog;
+    this.ended = true;
+    this.queue.length = 0;
+    this.held.clear();
+    this.buttons.clear();
+    this.finger = null;
+    if (this.audio) {
+      var a = this.audio;
+      a.gain.gain.cancelScheduledValues(0);
+      a.gain.gain.value = 0;
+      a.context.close();
+    }
+    if (this.page().ended) this.page().ended();
   },
 
-  // The character a key press types, or 0: one character, not a shortcut (AltGr still types).
+  // Keyboard and pointer ----------------------------------------------------------------------
+
+  // Keys left to the browser: reload, its own fullscreen, its developer tools, and the
+  // shortcuts with Ctrl or Meta that no program uses (Ctrl+L, Ctrl+T, Ctrl+W, Ctrl+Tab, Ctrl+V,
+  // Ctrl+number...). Ctrl alone, and Ctrl with the arrows, Enter or F-keys, are the program's.
+  browserKey: function (e) {
+    if (e.code === "F5" || e.code === "F11" || e.code === "F12") return true;
+    if (!(e.ctrlKey || e.metaKey)) return false;
+    return /^(Key[A-Z]|Digit[0-9]|Tab|PageUp|PageDown|Minus|Equal)$/.test(e.code);
+  },
+
+  // The characters a key press types, or none: not a shortcut (AltGr still types), not a dead
+  // key (what it composes comes with the next key) and not an input method's key (its text
+  // comes as input events).
   typed: function (e) {
+    if (e.key === "Dead" || e.isComposing || e.keyCode === 229) return [];
     var chars = Array.from(e.key);
-    if (chars.length !== 1) return 0;
+    if (chars.length === 0 || (chars.length > 1 && /^[A-Z][A-Za-z0-9]+$/.test(e.key))) return [];
     var altGr = e.getModifierState && e.getModifierState("AltGraph");
-    if (!altGr && (e.ctrlKey || e.metaKey || e.altKey)) return 0;
-    return chars[0].codePointAt(0);
+    if (!altGr && (e.ctrlKey || e.metaKey || e.altKey)) return [];
+    return chars.map(function (c) {
+      return c.codePointAt(0);
+    });
   },
 
   // The canvas pixel under a pointer event, whatever the canvas's size on the page.
@@ -266,71 +396,263 @@ var RetroHost = {
     return { x: Math.floor(x), y: Math.floor(y) };
   },
 
+  keyDown: function (code, repeat, dead) {
+    this.startAudio();
+    this.held.add(code);
+    this.push({ type: this.KEY_DOWN, code: code, repeat: repeat, codepoint: dead ? -1 : 0 });
+  },
+
+  keyUp: function (code) {
+    if (!this.held.delete(code)) return;
+    this.push({ type: this.KEY_UP, code: code });
+  },
+
+  // Text that comes without a key of its own (an input method, a phone's keyboard, a paste).
+  typeText: function (text) {
+    this.startAudio();
+    var self = this;
+    Array.from(text).forEach(function (c) {
+      if (c === "\n" || c === "\r") {
+        self.push({ type: self.KEY_DOWN, code: "Enter" });
+        self.push({ type: self.TEXT, codepoint: 13 });
+        self.push({ type: self.KEY_UP, code: "Enter" });
+      } else self.push({ type: self.TEXT, codepoint: c.codePointAt(0) });
+    });
+  },
+
+  releaseKeys: function () {
+    var self = this;
+    this.held.forEach(function (code) {
+      self.push({ type: self.KEY_UP, code: code });
+    });
+    this.held.clear();
+    this.hostKey = null;
+  },
+
+  // Buttons held are released where the pointer was last.
+  releaseButtons: function () {
+    var self = this;
+    if (this.finger && !this.finger.pressed) this.endFinger();
+    this.buttons.forEach(function (b) {
+      self.mouse(self.MOUSE_UP, b, { x: self.lastX, y: self.lastY });
+    });
+    this.endFinger();
+  },
+
+  onKeyDown: function (e) {
+    if (this.ended || this.browserKey(e)) return;
+    if (e.code === "Enter" && (e.altKey || this.hostKey === "Enter")) {
+      e.preventDefault();
+      // As the desktop window: fullscreen, and the program hears of a key it has no use for,
+      // so that Alt does not count as pressed alone (Alt alone opens a Windows menu).
+      if (this.hostKey !== "Enter") {
+        this.hostKey = "Enter";
+        this.push({ type: this.HOST_KEY });
+        if (this.page().fullscreen) this.page().fullscreen();
+      }
+      return;
+    }
+    var chars = this.typed(e);
+    var composing = e.key === "Dead" || e.isComposing || e.keyCode === 229;
+    // An input method's keys are left to the text field, which sends what they make as text.
+    if (!composing) e.preventDefault();
+    if (e.code) this.keyDown(e.code, e.repeat, composing);
+    var self = this;
+    chars.forEach(function (c) {
+      self.push({ type: self.TEXT, codepoint: c, repeat: e.repeat });
+    });
+  },
+
+  onKeyUp: function (e) {
+    if (this.ended || this.browserKey(e)) return;
+    e.preventDefault(); // a lone Alt would otherwise open the browser's menu
+    if (e.code === this.hostKey) {
+      this.hostKey = null;
+      return;
+    }
+    this.keyUp(e.code);
+  },
+
+  mouse: function (type, button, p) {
+    this.lastX = p.x;
+    this.lastY = p.y;
+    if (type === this.MOUSE_DOWN) {
+      if (this.buttons.has(button)) return;
+      this.buttons.add(button);
+    } else if (type === this.MOUSE_UP && !this.buttons.delete(button)) return;
+    this.push({ type: type, button: button, x: p.x, y: p.y });
+  },
+
+  // A finger is the left button, pressed where it touches; held still for LONG_PRESS it is the
+  // right button instead (pressed and released there). Other fingers are not the mouse.
+  fingerDown: function (e) {
+    if (this.finger) return;
+    var self = this,
+      p = this.pixel(e);
+    this.finger = { id: e.pointerId, x: e.clientX, y: e.clientY, pressed: false, timer: null };
+    this.mouse(this.MOVE, 0, p);
+    var finger = this.finger;
+    finger.timer = setTimeout(function () {
+      if (self.finger !== finger) return;
+      finger.timer = null;
+      finger.right = true;
+      self.mouse(self.MOUSE_DOWN, 2, p);
+      self.mouse(self.MOUSE_UP, 2, p);
+    }, this.LONG_PRESS);
+  },
+
+  // The left button goes down once the finger is not a long press: when it moves, or lifts.
+  fingerPress: function (finger) {
+    if (finger.pressed || finger.right) return;
+    clearTimeout(finger.timer);
+    finger.timer = null;
+    finger.pressed = true;
+    this.mouse(this.MOUSE_DOWN, 0, { x: this.lastX, y: this.lastY });
+  },
+
+  fingerMove: function (e) {
+    var f = this.finger;
+    if (!f || f.id !== e.pointerId || f.right) return;
+    if (!f.pressed && Math.hypot(e.clientX - f.x, e.clientY - f.y) < this.LONG_PRESS_SLOP) return;
+    this.fingerPress(f);
+    this.mouse(this.MOVE, 0, this.pixel(e));
+  },
+
+  fingerUp: function (e) {
+    var f = this.finger;
+    if (!f || f.id !== e.pointerId) return;
+    if (!f.right) {
+      var p = this.pixel(e);
+      if (p.x !== this.lastX || p.y !== this.lastY) {
+        this.fingerPress(f);
+        this.mouse(this.MOVE, 0, p);
+      }
+      this.fingerPress(f);
+      this.mouse(this.MOUSE_UP, 0, p);
+    }
+    this.endFinger();
+  },
+
+  endFinger: function () {
+    if (this.finger) clearTimeout(this.finger.timer);
+    this.finger = null;
+  },
+
+  // The keyboard and pointer of the canvas; `field` is a text field whose keys and text are
+  // the program's too (the page's way to a phone's keyboard).
   listen: function (canvas) {
     var self = this;
-    canvas.addEventListener("keydown", function (e) {
-      self.startAudio();
-      if (self.browserKey(e)) return;
-      e.preventDefault();
-      if (e.code === "Enter" && (e.altKey || self.swallowEnter)) {
-        if (!self.swallowEnter && self.page().fullscreen) self.page().fullscreen();
-        self.swallowEnter = true; // its repeats and its release are the page's too
-        return;
-      }
-      self.held.add(e.code);
-      self.push({ type: self.KEY_DOWN, code: e.code, repeat: e.repeat });
-      var c = self.typed(e);
-      if (c) self.push({ type: self.TEXT, codepoint: c, repeat: e.repeat });
-    });
-    canvas.addEventListener("keyup", function (e) {
-      if (self.browserKey(e)) return;
-      e.preventDefault(); // a lone Alt would otherwise open the browser's menu
-      if (e.code === "Enter" && self.swallowEnter) {
-        self.swallowEnter = false;
-        return;
-      }
-      self.held.delete(e.code);
-      self.push({ type: self.KEY_UP, code: e.code });
-    });
-    // Keys held when the canvas loses the keyboard are released, so that none repeats for ever.
-    canvas.addEventListener("blur", function () {
-      self.held.forEach(function (code) {
-        self.push({ type: self.KEY_UP, code: code });
-      });
-      self.held.clear();
-    });
-    var mouse = function (type) {
-      return function (e) {
-        var p = self.pixel(e);
-        self.push({ type: type, button: e.button, x: p.x, y: p.y });
+    var keyDown = function (e) {
+        self.startAudio();
+        self.onKeyDown(e);
+      },
+      keyUp = function (e) {
+        self.onKeyUp(e);
       };
-    };
-    var move = mouse(this.MOVE),
-      down = mouse(this.MOUSE_DOWN),
-      up = mouse(this.MOUSE_UP);
-    canvas.addEventListener("pointermove", move);
-    canvas.addEventListener("pointerdown", function (e) {
-      self.startAudio();
-      canvas.focus();
-      canvas.setPointerCapture(e.pointerId); // a drag goes on outside the canvas
-      e.preventDefault();
-      down(e);
+    canvas.addEventListener("keydown", keyDown);
+    canvas.addEventListener("keyup", keyUp);
+    canvas.addEventListener("blur", function () {
+      self.releaseKeys();
     });
-    canvas.addEventListener("pointerup", up);
+    canvas.addEventListener("paste", function (e) {
+      if (self.ended) return;
+      e.preventDefault();
+      self.typeText(e.clipboardData.getData("text/plain"));
+    });
+    // Keys typed while nothing on the page has the keyboard are the program's.
+    document.addEventListener("keydown", function (e) {
+      if (e.target === document.body || e.target === document.documentElement) {
+        canvas.focus();
+        keyDown(e);
+      }
+    });
+    document.addEventListener("keyup", function (e) {
+      if (e.target === document.body || e.target === document.documentElement) keyUp(e);
+    });
+    canvas.addEventListener("pointerdown", function (e) {
+      if (self.ended) return;
+      self.startAudio();
+      e.preventDefault();
+      if (self.page().pointer) self.page().pointer(e);
+      else canvas.focus();
+      canvas.setPointerCapture(e.pointerId); // a drag goes on outside the canvas
+      if (e.pointerType === "touch") self.fingerDown(e);
+      else self.mouse(self.MOUSE_DOWN, e.button, self.pixel(e));
+    });
+    canvas.addEventListener("pointermove", function (e) {
+      if (self.ended) return;
+      if (e.pointerType === "touch") self.fingerMove(e);
+      else self.mouse(self.MOVE, 0, self.pixel(e));
+    });
+    canvas.addEventListener("pointerup", function (e) {
+      if (self.ended) return;
+      if (e.pointerType === "touch") self.fingerUp(e);
+      else self.mouse(self.MOUSE_UP, e.button, self.pixel(e));
+    });
+    // A pointer the browser takes away (a gesture, another tab) ends as a release where it was.
+    var lost = function (e) {
+      if (self.ended) return;
+      if (e.pointerType !== "touch" || (self.finger && self.finger.id === e.pointerId))
+        self.releaseButtons();
+    };
+    canvas.addEventListener("pointercancel", lost);
+    canvas.addEventListener("lostpointercapture", lost);
     canvas.addEventListener("contextmenu", function (e) {
       e.preventDefault();
     });
   },
 
+  // A text field of the page whose keys and text go to the program.
+  listenText: function (field) {
+    var self = this;
+    field.addEventListener("keydown", function (e) {
+      self.startAudio();
+      self.onKeyDown(e);
+    });
+    field.addEventListener("keyup", function (e) {
+      self.onKeyUp(e);
+    });
+    field.addEventListener("blur", function () {
+      self.releaseKeys();
+    });
+    // What an input method composes comes as a whole at the composition's end.
+    field.addEventListener("input", function (e) {
+      var type = e.inputType || "insertText";
+      if (self.ended || e.isComposing || type === "insertCompositionText") return;
+      if (type === "deleteContentBackward") {
+        self.push({ type: self.KEY_DOWN, code: "Backspace" });
+        self.push({ type: self.KEY_UP, code: "Backspace" });
+      } else if (type === "insertLineBreak" || type === "insertParagraph") self.typeText("\n");
+      else if (e.data) self.typeText(e.data);
+      else if (field.value) self.typeText(field.value); // a paste, a drop
+      field.value = "";
+    });
+    field.addEventListener("compositionend", function (e) {
+      if (!self.ended && e.data) self.typeText(e.data);
+      field.value = "";
+    });
+  },
+
   // The speaker ---------------------------------------------------------------------------------
 
-  // From host time `atUs` on, `hz` (0: silent). Changes logged at or after `atUs` are dropped:
-  // the latest call decides the future, as on the desktop.
-  tone: function (hz, atUs) {
-    var log = this.toneLog;
-    while (log.length && log[log.length - 1].at >= atUs) log.pop();
-    if (!log.length || log[log.length - 1].hz !== hz) log.push({ at: atUs, hz: hz });
-    if (log.length > this.LOG_LENGTH) log.splice(0, log.length - this.LOG_LENGTH);
+  // The tone changes the program keeps, [{at, hz}], from the oldest.
+  get toneLog() {
+    if (this.endedLog) return this.endedLog;
+    var log = [];
+    for (var i = 0; i < this.tones.count; i++) {
+      var p = this.tones.at + 16 * i;
+      log.push({
+        at: HEAPU32[p >> 2] + HEAP32[(p + 4) >> 2] * 4294967296,
+        hz: HEAPF64[(p + 8) >> 3],
+      });
+    }
+    return log;
+  },
+
+  // From host time `atUs` on, `hz` (0: silent), as the program's timeline (`count` changes at
+  // `changes`) now says.
+  tone: function (hz, atUs, changes, count) {
+    this.tones = { at: changes, count: count };
     if (this.audio) this.schedule(hz, atUs);
   },
 
@@ -338,7 +660,7 @@ var RetroHost = {
   // clocks have drifted apart by more than half of it.
   audioTime: function (atUs) {
     var ctx = this.audio.context;
-    var ideal = ctx.currentTime - this.hostTime(performance.now()) / 1e6 + this.LATENCY;
+    var ideal = ctx.currentTime - this.hostTime(this.clock()) / 1e6 + this.LATENCY;
     if (this.audioOffset === null || Math.abs(ideal - this.audioOffset) > this.LATENCY / 2)
       this.audioOffset = ideal;
     return Math.max(ctx.currentTime, atUs / 1e6 + this.audioOffset);
@@ -357,10 +679,10 @@ var RetroHost = {
     if (s.length > this.LOG_LENGTH) s.splice(0, s.length - this.LOG_LENGTH);
   },
 
-  // Web Audio starts on the first key or click, as browsers let it; the tone sounding then and
+  // Web Audio starts on the first key or touch, as browsers let it; the tone sounding then and
   // those already placed after it are scheduled at once.
   startAudio: function () {
-    if (this.audio || this.audioFailed) return;
+    if (this.audio || this.audioFailed || this.ended) return;
     var Context = window.AudioContext || window.webkitAudioContext;
     try {
       if (!Context) throw new Error("this browser has no Web Audio");
@@ -382,10 +704,11 @@ var RetroHost = {
       return;
     }
     var self = this;
-    this.audio.context.resume().catch(function (err) {
-      self.say("No sound: the browser did not allow it (" + err.message + ").");
-    });
-    var now = this.hostTime(performance.now()),
+    if (this.hiddenSince === null)
+      this.audio.context.resume().catch(function (err) {
+        self.say("No sound: the browser did not allow it (" + err.message + ").");
+      });
+    var now = this.hostTime(this.clock()),
       log = this.toneLog,
       i = log.length;
     while (i > 0 && log[i - 1].at > now) i--;

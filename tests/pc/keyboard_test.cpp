@@ -120,6 +120,27 @@ TEST_F(KeyboardFixture, APressWaitingForItsCharacterGivesItsCodeWhenNothingFollo
     EXPECT_EQ(drain(), std::vector<std::uint16_t>{0x2D78});
 }
 
+// A German keyboard's x^2: ^ is a dead key (on the US Grave key) that types nothing itself; Space
+// after it gives the ^, with Space's scan code. Its release enters no US character.
+TEST_F(KeyboardFixture, ADeadKeyTypesNothingAndTheNextKeyTypesWhatItMakes) {
+    keyboard.take(down(Key::X));
+    keyboard.take(text(U'x'));
+    keyboard.take(up(Key::X));
+    Event dead = down(Key::Grave);
+    dead.composes = true;
+    keyboard.take(dead);
+    keyboard.take(up(Key::Grave));
+    keyboard.end_of_input();
+    EXPECT_EQ(drain(), std::vector<std::uint16_t>{0x2D78});
+    keyboard.take(down(Key::Space));
+    keyboard.take(text(U'^'));
+    keyboard.take(up(Key::Space));
+    keyboard.take(down(Key::D2));
+    keyboard.take(text(U'2'));
+    keyboard.end_of_input();
+    EXPECT_EQ(drain(), (std::vector<std::uint16_t>{0x395E, 0x0332}));
+}
+
 TEST_F(KeyboardFixture, ShiftFlagsFollowTheKeysHeld) {
     struct Case {
         Key key;

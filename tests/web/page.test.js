@@ -107,7 +107,7 @@ test("Alt+Enter toggles fullscreen and does not reach the program; the mute butt
   await page.keyboard.down("Alt");
   await page.keyboard.press("Enter");
   await page.keyboard.up("Alt");
-  await page.waitForFunction(() => document.fullscreenElement?.id === "stage");
+  await page.waitForFunction(() => document.fullscreenElement?.id === "play");
   await idle(page);
   // No plot: the Enter went to the page, not to curvex.
   assert.equal(await page.evaluate(() => Module.retroHost.frames), before);

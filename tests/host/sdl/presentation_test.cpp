@@ -1,4 +1,4 @@
-#include "host/sdl/presentation.h"
+#include "host/presentation.h"
 
 #include "host/sdl/sdl_system.h"
 
@@ -35,6 +35,23 @@ TEST(Presentation, PlacesTheFrameAtItsShape) {
     };
     for (const Placement& c : cases) {
         Rect r = picture_rect(c.out_w, c.out_h, c.frame_w, c.frame_h, c.aspect);
+        EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}),
+                  (std::vector<int>{c.picture.x, c.picture.y, c.picture.width, c.picture.height}))
+            << c.out_w << "x" << c.out_h;
+    }
+}
+
+// The rule for other than square pixels, for any frame: a square one fills an area smaller
+// than itself at its shape, and no picture is larger than its area.
+TEST(Presentation, FitsAnyFrameToTheArea) {
+    const Placement cases[] = {
+        {716, 900, 461, 302, 1.0, {0, 215, 716, 469}},   // past 1:1, no whole multiple
+        {300, 300, 700, 500, 1.0, {0, 43, 300, 214}},    // smaller than the frame
+        {1400, 700, 640, 350, kEga, {233, 0, 933, 700}}, // as picture_rect: 2 rows each
+        {100, 1, 640, 350, kEga, {49, 0, 1, 1}},         // one pixel at least
+    };
+    for (const Placement& c : cases) {
+        Rect r = fitted_rect(c.out_w, c.out_h, c.frame_w, c.frame_h, c.aspect);
         EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}),
                   (std::vector<int>{c.picture.x, c.picture.y, c.picture.width, c.picture.height}))
             << c.out_w << "x" << c.out_h;

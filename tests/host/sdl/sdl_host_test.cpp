@@ -2,7 +2,7 @@
 // into SDL's queue as the window system would deliver them.
 #include "host/sdl/sdl_host.h"
 
-#include "host/sdl/presentation.h"
+#include "host/presentation.h"
 
 #include "tests/host/describe.h"
 #include "tests/host/scoped_env.h"

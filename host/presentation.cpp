@@ -1,4 +1,4 @@
-#include "host/sdl/presentation.h"
+#include "host/presentation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,30 +84,36 @@ FOR_WIDE_VECTORS void mix_rows(const std::uint32_t* a, const std::uint32_t* b, s
         out[x] = mix_pixels(a[x], b[x], weight);
 }
 
+// A picture of w x h in the middle of an area of out_w x out_h; at the top left of an area too
+// small for it.
+Rect centred(int out_w, int out_h, int w, int h) {
+    return {w <= out_w ? (out_w - w) / 2 : 0, h <= out_h ? (out_h - h) / 2 : 0, w, h};
+}
+
 } // namespace
 
 Rect picture_rect(int out_w, int out_h, int frame_w, int frame_h, double pixel_aspect) {
     if (frame_w <= 0 || frame_h <= 0 || out_w <= 0 || out_h <= 0)
         return {0, 0, 0, 0};
-    int w, h;
-    if (square_pixels(pixel_aspect) || !(pixel_aspect > 0)) {
-        int k = std::max(1, std::min(out_w / frame_w, out_h / frame_h));
-        w = frame_w * k;
-        h = frame_h * k;
-    } else {
-        double shown_h = frame_h * pixel_aspect; // height in units of a pixel's width
-        double scale = std::min(out_w / double(frame_w), out_h / shown_h);
-        w = std::max(1, int(std::lround(frame_w * scale)));
-        h = std::max(1, int(std::lround(shown_h * scale)));
-        int rows = h / frame_h;
-        if (rows >= 1 && rows * frame_h >= 0.9 * h) {
-            h = rows * frame_h;
-            w = std::max(1, int(std::lround(h * frame_w / shown_h)));
-        }
+    if (!square_pixels(pixel_aspect) && pixel_aspect > 0)
+        return fitted_rect(out_w, out_h, frame_w, frame_h, pixel_aspect);
+    int k = std::max(1, std::min(out_w / frame_w, out_h / frame_h));
+    return centred(out_w, out_h, frame_w * k, frame_h * k);
+}
+
+Rect fitted_rect(int out_w, int out_h, int frame_w, int frame_h, double pixel_aspect) {
+    if (frame_w <= 0 || frame_h <= 0 || out_w <= 0 || out_h <= 0 || !(pixel_aspect > 0))
+        return {0, 0, 0, 0};
+    double shown_h = frame_h * pixel_aspect; // height in units of a pixel's width
+    double scale = std::min(out_w / double(frame_w), out_h / shown_h);
+    int w = std::max(1, int(std::lround(frame_w * scale)));
+    int h = std::max(1, int(std::lround(shown_h * scale)));
+    int rows = h / frame_h;
+    if (rows >= 1 && rows * frame_h >= 0.9 * h) {
+        h = rows * frame_h;
+        w = std::max(1, int(std::lround(h * frame_w / shown_h)));
     }
-    int x = w <= out_w ? (out_w - w) / 2 : 0;
-    int y = h <= out_h ? (out_h - h) / 2 : 0;
-    return {x, y, w, h};
+    return centred(out_w, out_h, std::min(w, out_w), std::min(h, out_h));
 }
 
 Point frame_point(const Rect& picture, int frame_w, int frame_h, double x, double y) {

@@ -1,6 +1,6 @@
-// Where the SDL host puts the frame in its window, how it scales the frame to that place, and
-// how window points map back to frame pixels. Pure arithmetic, apart from SDL so that it can be
-// checked on its own.
+// Where a host puts the frame in its window (the SDL host) or page (the web host), how it scales
+// the frame to that place, and how window points map back to frame pixels. Pure arithmetic,
+// apart from SDL so that it can be checked on its own.
 #pragma once
 
 #include "host/host.h"
@@ -19,6 +19,11 @@ namespace host {
 // true shape (width : height * pixel_aspect); when a whole number of rows per frame row comes
 // within 10 % of that height, the picture takes that height instead, so every row is alike.
 Rect picture_rect(int out_w, int out_h, int frame_w, int frame_h, double pixel_aspect);
+
+// The rule picture_rect follows for a frame of other than square pixels, for any frame: it fills
+// the area at its true shape, at a whole number of rows per frame row when that comes within
+// 10 % of the height. Centred, and never larger than the area.
+Rect fitted_rect(int out_w, int out_h, int frame_w, int frame_h, double pixel_aspect);
 
 struct Point {
     int x = 0, y = 0;
