@@ -10,4 +10,11 @@ while(i LESS n)
   string(APPEND body "    ${chunk}\n")
   math(EXPR i "${i} + 64")
 endwhile()
-file(WRITE ${OUT} "// Generated from ${IN} by win/embed_res.cmake.\n#include \"win/res.h\"\n\nnamespace {\nconst std::uint8_t image[] = {\n${body}};\nconst win::res::Embedded embedded{image};\n} // namespace\n")
+string(CONCAT text
+  "// Generated from ${IN} by win/embed_res.cmake.\n"
+  "#include \"win/res.h\"\n\n"
+  "namespace {\n"
+  "const std::uint8_t image[] = {\n${body}};\n"
+  "const win::res::Embedded embedded{image};\n"
+  "} // namespace\n")
+file(WRITE ${OUT} "${text}")

@@ -7,9 +7,11 @@ runs=${2:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-formulas=("sin(x)*cos(x)" "x^3" "(x+1)/(x-1)" "sqr(abs(x))*exp(0-x/4)" "sin(sin(sin(x)))"
-          "2*x+3*x^2-4*x^3+x^4/5" "log(x)" "tan(x)" "1" "x" "log(0)" "-x^2+1" "cos(3*x)"
-          "exp(x/3)" "1/x" "atan(x)" "sinh(x)/10" "abs(sin(2*x))" "int(x)" "!3*x/10")
+formulas=(
+    "sin(x)*cos(x)" "x^3" "(x+1)/(x-1)" "sqr(abs(x))*exp(0-x/4)" "sin(sin(sin(x)))"
+    "2*x+3*x^2-4*x^3+x^4/5" "log(x)" "tan(x)" "1" "x" "log(0)" "-x^2+1" "cos(3*x)"
+    "exp(x/3)" "1/x" "atan(x)" "sinh(x)/10" "abs(sin(2*x))" "int(x)" "!3*x/10"
+)
 {
     for f in "${formulas[@]}"; do printf 'type %s\nkey Enter\n' "$f"; done
     printf 'shot last.png\nkey Enter\n'

@@ -15,5 +15,6 @@ get_filename_component(name ${PAGE} NAME_WE)
 string(REGEX REPLACE ".*\\." "" section ${PAGE})
 string(TOUPPER ${name} title)
 if(NOT out MATCHES "^${title}\\(${section}\\)" OR NOT out MATCHES "\nNAME\n +${name} +- ")
-  message(FATAL_ERROR "man -l ${PAGE}: no page headed ${title}(${section}) with a NAME line\n${out}")
+  message(FATAL_ERROR
+          "man -l ${PAGE}: no page headed ${title}(${section}) with a NAME line\n${out}")
 endif()
