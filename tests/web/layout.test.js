@@ -106,8 +106,10 @@ test("the picture is the host's, device pixel for device pixel; at a whole multi
   let differ = 0;
   for (let y = 0; y < frame.height; y++)
     for (let x = 0; x < frame.width; x++)
-      for (let c = 0; c < 3; c++)
-        if (picture[((2 * y + 1) * s.device.width + 2 * x + 1) * 4 + c] !== frame.data[(y * frame.width + x) * 4 + c]) differ++;
+      for (let c = 0; c < 3; c++) {
+        const shown = picture[((2 * y + 1) * s.device.width + 2 * x + 1) * 4 + c];
+        if (shown !== frame.data[(y * frame.width + x) * 4 + c]) differ++;
+      }
   assert.equal(differ, 0);
   await page.close();
 });
