@@ -1,5 +1,5 @@
 // The SDL host's presentation: the program's frame scaled into the window at its true shape
-// (host/presentation.h gives the geometry), and window points mapped back to frame pixels.
+// (presentation.h gives the geometry), and window points mapped back to frame pixels.
 // Where the machine has a GPU the frame goes through SDL's renderer; elsewhere the GL driver
 // would rasterise in software, at a cost of tens of megabytes and milliseconds per frame, so the
 // host scales on the CPU into the window's own surface and sends only the rows that changed.

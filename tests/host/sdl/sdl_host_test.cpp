@@ -23,7 +23,7 @@
 #include <iterator>
 #include <vector>
 
-// The host's leak suppressions (host/sdl_system.cpp) need whole stacks, which the fast unwinder
+// The host's leak suppressions (host/sdl/sdl_system.cpp) need whole stacks, which the fast unwinder
 // does not get through system libraries.
 extern "C" const char* __asan_default_options() {
     return "fast_unwind_on_malloc=0";
