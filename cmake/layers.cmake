@@ -19,8 +19,9 @@ set(RETRO_LAYER_win win host entry)
 set(RETRO_LAYER_plotter plotter dosgfx pc)
 set(RETRO_LAYER_game game dosgfx pc)
 set(RETRO_LAYER_draw draw win)
-# fx links retro_text alone of the host: its quoting of outside text and UTF-8.
-set(RETRO_LAYER_tools tools plotter host)
+# fx links retro_text alone of the host (its quoting of outside text and UTF-8), and the process
+# entry's reading of the common options.
+set(RETRO_LAYER_tools tools plotter host entry)
 # Folders whose headers are included as the platform's own (<graphics.h>, <windows.h>).
 set(RETRO_SYSTEM_FOLDERS pc dosgfx win)
 

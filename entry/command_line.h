@@ -1,7 +1,8 @@
-// The command line of a program that takes no arguments, answered by the process entry before
-// the program starts, and so before any window or sound device is opened: --help (or -h)
-// prints the usage text and --version the version line, both on standard output with status
-// 0; anything else is refused in one line on standard error with status 2.
+// The command line, by one rule for every program: --help (or -h) asks for the usage text and
+// --version for the version line, each only when it stands alone; what a program cannot take
+// is refused in one line on standard error with status 2. A program that takes no arguments
+// has it answered by the process entry before it starts, and so before any window or sound
+// device is opened; fx reads its own arguments after the common options.
 #pragma once
 
 #include <cstdio>
@@ -21,8 +22,21 @@ struct ProgramTexts {
     std::string_view version; // one line, with its line end
 };
 
-// Empty when there are no arguments and the program is to start; otherwise the exit status,
-// once the answer is written to `out` or `err`.
+// Writes the refusal of a command line: "NAME: WHAT; try 'NAME --help'" on `err`. Returns its
+// exit status, 2.
+int refuse_command_line(std::string_view name, std::string_view what, std::FILE* err = stderr);
+
+enum class Request { Run, Help, Version, Refused };
+
+// What the common options ask for: Help or Version when argv[1] is one of them and nothing
+// follows it; Refused, told on `err`, when something does; Run otherwise (no arguments, or
+// arguments for the program to read).
+Request read_common_options(int argc, const char* const* argv, std::string_view name,
+                            std::FILE* err = stderr);
+
+// For a program that takes no arguments: empty when there are none and the program is to
+// start; otherwise the exit status, once the answer is written to `out` or `err` (1 when the
+// text cannot be written).
 std::optional<int> answer_command_line(int argc, const char* const* argv, const ProgramTexts& texts,
                                        std::FILE* out = stdout, std::FILE* err = stderr);
 

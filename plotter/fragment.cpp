@@ -256,8 +256,7 @@ static const FuncName names3[] = {
     {"INT", LinearFragment::INT}, {"COT", LinearFragment::COT}, {"SQR", LinearFragment::SQR},
 };
 
-// The function whose name s begins with, and where its argument begins; false for none.
-static bool funcname(char* s, LinearFragment::func& efunc, char*& arg) {
+bool funcname(char* s, LinearFragment::func& efunc, char*& arg) {
     for (const FuncName& f : names4)
         if (named(s, f.name, 4)) {
             efunc = f.efunc;
@@ -273,7 +272,7 @@ static bool funcname(char* s, LinearFragment::func& efunc, char*& arg) {
     return false;
 }
 
-static bool isdigitchar(char c) {
+bool isdigitchar(char c) {
     return (c >= '0' && c <= '9') || c == '.';
 }
 

@@ -108,3 +108,10 @@ public:
     LinearFragment& operator=(const LinearFragment&) = delete;
     float returnvalue() override;
 };
+
+// A character of a number: a digit or the point.
+bool isdigitchar(char c);
+
+// The function whose name s begins with, in either case (the four-letter names first), and
+// where its argument begins; false for none.
+bool funcname(char* s, LinearFragment::func& efunc, char*& arg);

@@ -1,5 +1,7 @@
 // fx: the plotter's formula engine on the command line, for people and tests.
+#include "entry/command_line.h"
 #include "plotter/fragment.h"
+#include "plotter/rejection.h"
 #include "plotter/treetext.h"
 
 #include "host/quoting.h"
@@ -15,33 +17,6 @@
 #include <vector>
 
 static const size_t maxformula = 4096;
-
-static const char version[] = "fx (curvex) 1.0\n";
-
-static const char usage[] =
-    "usage: fx FORMULA X...     the value of FORMULA at each X, one line each\n"
-    "       fx --tree FORMULA   the fragment tree of FORMULA on one line\n"
-    "       fx --lines          reads lines FORMULA<TAB>X, writes one line for each\n"
-    "       fx --help, -h       this text\n"
-    "       fx --version        the version\n"
-    "\n"
-    "A value is printed as \"%.9g\" of the float (\"nan\" for a NaN), or \"error\" when the\n"
-    "formula has no value at that X. A formula the parser refuses prints \"rejected\"\n"
-    "(exit status 1; with --lines it is that line's result). X is a finite decimal\n"
-    "number within the float range, such as -2, 0.5, .5 or 1.5e-3 (no inf, nan or hex).\n"
-    "\n"
-    "The formula goes to the parser exactly as given: a leading minus gets no 0 in front\n"
-    "of it (write 0-x). The Unicode letter pi is read as pi. Trees are written as\n"
-    "Main[OP](L, R), Main(A), Phrase(A), Lin[DIG v], Lin[XXX], Lin[PII], Lin[NAME](A).\n"
-    "\n"
-    "--lines writes one output line for every input line: the value, \"error\",\n"
-    "\"rejected\", or \"bad\" for a line without a tab, with an X that is not a number, with\n"
-    "a NUL byte or with a formula longer than 4096 bytes (and a message on standard\n"
-    "error naming the line); it goes on to the end of the input.\n"
-    "\n"
-    "Exit status: 0 done; 1 formula rejected; 2 bad usage, an X that is not a number, a\n"
-    "formula longer than 4096 bytes (with --lines: on any line), a failure to read the\n"
-    "input or to write the output, or no memory left.\n";
 
 // Without memory nothing can be finished: say so and end. What was printed stays printed.
 static void nomemory() {
@@ -120,6 +95,15 @@ static bool toolong(const std::string& formula) {
     return true;
 }
 
+// Prints "rejected" for the engine text the parser rejected, and says why on standard error in
+// one line, after `where`.
+static void reject(const std::string& text, const std::string& where = "") {
+    puts("rejected");
+    std::string why = rejection(text.c_str());
+    fprintf(stderr, "fx: %srejected: %s\n", where.c_str(),
+            why.empty() ? "nested deeper than fx can hold" : why.c_str());
+}
+
 // The result of one evaluation as fx prints it; a NaN is "nan" whatever its sign.
 static void printvalue(MainFragment& root, float x) {
     setxxx(x);
@@ -143,11 +127,11 @@ static int values(const std::string& formula, char** xs, int count) {
                     host::quoted(xs[i]).c_str());
             return 2;
         }
-    std::string text = enginetext(formula);
+    std::string text = enginetext(formula), cut = text; // the parser cuts its text
     calculus_err = 0;
-    MainFragment root(text.data());
+    MainFragment root(cut.data());
     if (calculus_err) {
-        puts("rejected");
+        reject(text);
         return finish(1);
     }
     for (float v : x)
@@ -158,11 +142,11 @@ static int values(const std::string& formula, char** xs, int count) {
 static int tree(const std::string& formula) {
     if (toolong(formula))
         return 2;
-    std::string text = enginetext(formula);
+    std::string text = enginetext(formula), cut = text; // the parser cuts its text
     calculus_err = 0;
-    MainFragment root(text.data());
+    MainFragment root(cut.data());
     if (calculus_err) {
-        puts("rejected");
+        reject(text);
         return finish(1);
     }
     puts(treetext(&root).c_str());
@@ -188,11 +172,11 @@ static int evaluateline(const char* line, size_t length, long n) {
         fprintf(stderr, "fx: line %ld: the formula is longer than %zu bytes\n", n, maxformula);
         return 2;
     }
-    std::string text = enginetext(formula);
+    std::string text = enginetext(formula), cut = text;
     calculus_err = 0;
-    MainFragment root(text.data());
+    MainFragment root(cut.data());
     if (calculus_err)
-        puts("rejected");
+        reject(text, "line " + std::to_string(n) + ": ");
     else
         printvalue(root, x);
     return 0;
@@ -225,30 +209,36 @@ static int lines() {
 }
 
 static int badusage(const std::string& why) {
-    fprintf(stderr, "fx: %s; try 'fx --help'\n", why.c_str());
-    return 2;
+    return entry::refuse_command_line("fx", why);
 }
 
 int main(int argc, char** argv) {
     std::set_new_handler(nomemory);
+    switch (entry::read_common_options(argc, argv, "fx")) {
+    case entry::Request::Refused:
+        return 2;
+    case entry::Request::Help:
+        fputs(retro_program_usage, stdout);
+        return finish(0);
+    case entry::Request::Version:
+        fputs(retro_program_version, stdout);
+        return finish(0);
+    case entry::Request::Run:
+        break;
+    }
     if (argc < 2)
         return badusage("no formula");
     std::string first = argv[1];
-    if (first == "--help" || first == "-h") {
-        fputs(usage, stdout);
-        return finish(0);
-    }
-    if (first == "--version") {
-        fputs(version, stdout);
-        return finish(0);
-    }
     if (first == "--tree")
         return argc == 3 ? tree(argv[2]) : badusage("--tree takes one formula");
     if (first == "--lines")
         return argc == 2 ? lines() : badusage("--lines takes no arguments");
-    if (first.rfind("--", 0) == 0)
+    int formula = first == "--" ? 2 : 1; // after "--", a formula that begins like an option
+    if (formula == 1 && first.rfind("--", 0) == 0)
         return badusage("unknown option " + host::quoted(first));
-    if (argc < 3)
+    if (argc <= formula)
+        return badusage("no formula");
+    if (argc <= formula + 1)
         return badusage("no X to evaluate the formula at");
-    return values(first, argv + 2, argc - 2);
+    return values(argv[formula], argv + formula + 1, argc - formula - 1);
 }

@@ -78,6 +78,7 @@ struct Case {
     std::vector<std::string> args;
     const char* out;
     int status;
+    const char* err = ""; // the whole of standard error
 };
 
 TEST(Fx, ValuesTreesAndRejection) {
@@ -85,15 +86,32 @@ TEST(Fx, ValuesTreesAndRejection) {
         {{"--tree", "sin(x)*cos(x)"},
          "Main[MUL](Lin[SIN](Phrase(Lin[XXX])), Lin[COS](Phrase(Lin[XXX])))\n",
          0},
-        {{"--tree", "fact(5)"}, "rejected\n", 1},
+        {{"--tree", "fact(5)"},
+         "rejected\n",
+         1,
+         "fx: rejected: column 1: expected a number, x, pi, a function or '(', found 'fact', "
+         "which is not a function\n"},
         {{"1/x", "0", "0.0001", "-2"}, "error\n10000\n-0.5\n", 0},
         {{"sin(x)*cos(x)", "1"}, "0.454648674\n", 0},
         {{"!34", "0"}, "2.95232823e+38\n", 0},
         {{"sinh(x)", "100"}, "inf\n", 0},
         {{"sinh(x)-sinh(x)", "100", "0"}, "nan\n0\n", 0}, // inf - inf, whatever its sign bit
-        {{"2x", "1"}, "rejected\n", 1},
-        {{"-x", "1"}, "rejected\n", 1}, // no 0 is put in front of a leading minus
-        {{"0-x", "1"}, "-1\n", 0},
+        {{"2x", "1"},
+         "rejected\n",
+         1,
+         "fx: rejected: column 2: expected an operator after the number 2, found 'x' (a "
+         "product is written with *)\n"},
+        // no 0 is put in front of a leading minus; after "--" it is a formula, not an option
+        {{"--", "-x", "1"},
+         "rejected\n",
+         1,
+         "fx: rejected: column 1: expected a number, x, pi, a function or '(', found the sign - "
+         "(a sign stands only right after '(': write 0-... or (-...))\n"},
+        {{"--", "0-x", "1"}, "-1\n", 0},
+        {{"\xCF\x80+sqrt(x)", "1"},
+         "rejected\n",
+         1,
+         "fx: rejected: column 3: 'sqrt' is not a function: the square root is sqr\n"},
         {{"2*\xCF\x80", "0"}, "6.28318548\n", 0}, // the letter pi in UTF-8
         {{"--tree", "\xCF\x80"}, "Main(Lin[PII])\n", 0},
         // X: any finite decimal number within the float range
@@ -105,7 +123,7 @@ TEST(Fx, ValuesTreesAndRejection) {
         Result run = fx(c.args);
         EXPECT_EQ(run.out, c.out) << c.args[0];
         EXPECT_EQ(run.status, c.status) << c.args[0];
-        EXPECT_EQ(run.err, "") << c.args[0];
+        EXPECT_EQ(run.err, c.err) << c.args[0];
     }
 }
 
@@ -129,6 +147,11 @@ TEST(Fx, UsageErrors) {
         {"--tree", "x", "y"},
         {"--bogus", "1"},
         {"--lines", "x"},
+        {"--"},
+        {"--", "x"},
+        {"--version", "extra"}, // the common options stand alone, as in every program
+        {"--help", "a", "b", "c"},
+        {"-h", "x"},
     };
     for (const auto& args : bad) {
         Result run = fx(args);
@@ -183,6 +206,8 @@ TEST(Fx, Lines) {
     Result run = fx({"--lines"}, std::string(input, sizeof input - 1));
     EXPECT_EQ(run.out, "9\nbad\nrejected\nerror\nbad\n3.14159274\nbad\nbad\nbad\nbad\nbad\n1\n");
     EXPECT_EQ(run.err, "fx: line 2: no tab between the formula and X\n"
+                       "fx: line 3: rejected: column 1: expected a number, x, pi, a function "
+                       "or '(', found 'fact', which is not a function\n"
                        "fx: line 5: X is not a finite decimal number\n"
                        "fx: line 7: a NUL byte in the line\n"
                        "fx: line 8: a NUL byte in the line\n"
@@ -249,7 +274,8 @@ TEST(Fx, OutOfMemory) {
 }
 
 // Texts nested as deep as 4096 bytes allow, on stacks far smaller than usual: each is either
-// worked out or rejected, never a crash; a formula of ordinary depth is worked out.
+// worked out or rejected for its depth, and said so, never a crash; a formula of ordinary depth
+// is worked out.
 TEST(Fx, SmallStack) {
     const std::string deep[] = {std::string(4095, '(') + "x", std::string(4095, '!') + "1",
                                 [] {
@@ -276,7 +302,9 @@ TEST(Fx, SmallStack) {
             for (const auto& args :
                  {std::vector<std::string>{text, "1"}, std::vector<std::string>{"--tree", text}}) {
                 Result run = fx(args, "", small);
-                EXPECT_TRUE(run.status == 0 || (run.status == 1 && run.out == "rejected\n"))
+                EXPECT_TRUE(run.status == 0 ||
+                            (run.status == 1 && run.out == "rejected\n" &&
+                             run.err == "fx: rejected: nested deeper than fx can hold\n"))
                     << kb << " KB, " << text.substr(0, 8) << ": status " << run.status;
             }
         }
