@@ -6,6 +6,7 @@
 #include "host/web/web_host.h"
 #else
 #include "host/quoting.h"
+#include "host/script/script.h"
 #include "host/sdl/sdl_host.h"
 #endif
 
@@ -42,9 +43,19 @@ std::string read_script(const char* path) {
     if (::fstat(::fileno(file.get()), &st) == 0 && S_ISDIR(st.st_mode))
         fail(EISDIR);
     std::string text;
+    if (S_ISREG(st.st_mode) && st.st_size > 0)
+        text.reserve(std::size_t(st.st_size));
+    // Reading stops at a line longer than a script's line may be, which the script host then
+    // refuses: a file that never ends a line (/dev/zero) is not read until memory runs out.
+    std::size_t line_start = 0;
     char buffer[65536];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get()))
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) {
         text.append(buffer, n);
+        if (std::size_t end = text.rfind('\n'); end != std::string::npos && end >= line_start)
+            line_start = end + 1;
+        if (text.size() - line_start > kMaxScriptLine + 1) // a CR before the line end is allowed
+            break;
+    }
     if (std::ferror(file.get()))
         fail(errno ? errno : EIO);
     return text;

@@ -5,8 +5,10 @@
 #include "host/tone.h"
 #include "host/script/wav.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
+#include <utility>
 
 namespace host {
 
@@ -60,37 +62,63 @@ template <typename Int> bool read_int(std::string_view word, Int& value) {
     return ec == std::errc{} && end == word.data() + word.size();
 }
 
-class Parser {
+// The first line of a recording, as the recorder writes it: "# NAME, recorded DATE TIME; play
+// it with RETRO_PLAYBACK=FILE".
+bool is_recording_header(std::string_view line) {
+    std::size_t recorded = line.find(", recorded ");
+    return line.starts_with("# ") && recorded != std::string_view::npos &&
+           line.find("; play it with RETRO_PLAYBACK=", recorded) != std::string_view::npos;
+}
+
+} // namespace
+
+class ScriptReader::Parser {
 public:
-    ParsedScript run(std::string_view text) {
-        std::size_t pos = 0;
-        while (pos <= text.size() && !result_.error) {
-            std::size_t end = text.find('\n', pos);
-            if (end == std::string_view::npos)
-                end = text.size();
-            std::string_view line = text.substr(pos, end - pos);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            ++line_;
-            command(line);
-            pos = end + 1;
+    std::vector<ScriptStep> steps;
+    std::optional<ScriptError> error;
+    std::int64_t line_ = 0;
+
+    // Makes the steps of the `type` line read last that are not made yet.
+    void type_rest() {
+        while (type_next()) {
         }
-        return std::move(result_);
+    }
+
+    // Moves the next step read into `out`; false when there is none.
+    bool take_step(ScriptStep& out) {
+        while (steps.empty() && type_next()) {
+        }
+        if (steps.empty())
+            return false;
+        out = std::move(steps.front());
+        steps.erase(steps.begin()); // one step at most is left: a line makes one at a time
+        return true;
+    }
+
+    void command(std::string_view line) {
+        type_rest();
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        ++line_;
+        if (line.size() > kMaxScriptLine)
+            return fail("the line is longer than " + std::to_string(kMaxScriptLine) +
+                        " bytes (a script is text, one command to a line)");
+        read_command(line);
     }
 
 private:
-    ParsedScript result_;
-    std::int64_t line_ = 0;
     std::set<Key> held_;
     std::set<Button> pressed_;
-    std::int64_t waited_ms_ = 0; // the waits so far
+    std::int64_t waited_ms_ = 0;   // the waits so far
+    std::vector<char32_t> typing_; // the text of the `type` line read last
+    std::size_t typed_ = 0;        // its characters made into steps
 
     void fail(std::string message) {
-        if (!result_.error)
-            result_.error = ScriptError{line_, std::move(message)};
+        if (!error)
+            error = ScriptError{line_, std::move(message)};
     }
     ScriptStep& add(ScriptStep::Kind kind) {
-        ScriptStep& s = result_.steps.emplace_back();
+        ScriptStep& s = steps.emplace_back();
         s.kind = kind;
         s.line = line_;
         s.at = waited_ms_ * 1000;
@@ -98,7 +126,7 @@ private:
     }
     bool held(Key k) const { return held_.count(k) != 0; }
 
-    void command(std::string_view line) {
+    void read_command(std::string_view line) {
         std::vector<std::string_view> w = words_of(line);
         if (w.empty())
             return;
@@ -174,30 +202,40 @@ private:
             if (c < 0x20 ? c != '\t' : c == 0x7F)
                 return fail("cannot type " + code_point_name(c));
         }
-        for (char32_t c : *chars) {
-            auto stroke = us_key_for(c);
-            if (stroke && held(stroke->key)) {
-                // A character whose key `hold` keeps down (a recording can have one, typed on
-                // another layout) comes alone: a held key cannot go down again.
-                if (c != '\t')
-                    add(ScriptStep::Kind::Input).events.push_back(text_event(c));
-                continue;
-            }
-            std::vector<Event>& ev = add(ScriptStep::Kind::Input).events;
-            if (!stroke) {
-                ev.push_back(text_event(c));
-                continue;
-            }
-            bool shift = stroke->shift && !held(Key::LShift) && !held(Key::RShift);
-            if (shift)
-                ev.push_back(key_event(Event::Type::KeyDown, Key::LShift));
-            ev.push_back(key_event(Event::Type::KeyDown, stroke->key));
+        // The characters become steps as they are taken (type_next), so that a long line costs
+        // the memory of its text, not of its steps.
+        typing_ = std::move(*chars);
+        typed_ = 0;
+    }
+
+    // Makes the steps of the next character of a `type` line; false when all are made.
+    bool type_next() {
+        if (typed_ == typing_.size())
+            return false;
+        const char32_t c = typing_[typed_++];
+        auto stroke = us_key_for(c);
+        if (stroke && held(stroke->key)) {
+            // A character whose key `hold` keeps down (a recording can have one, typed on
+            // another layout) comes alone: a held key cannot go down again.
             if (c != '\t')
-                ev.push_back(text_event(c));
-            ev.push_back(key_event(Event::Type::KeyUp, stroke->key));
-            if (shift)
-                ev.push_back(key_event(Event::Type::KeyUp, Key::LShift));
+                add(ScriptStep::Kind::Input).events.push_back(text_event(c));
+            return true;
         }
+        std::vector<Event>& ev = add(ScriptStep::Kind::Input).events;
+        if (!stroke) {
+            ev.push_back(text_event(c));
+            return true;
+        }
+        bool shift = stroke->shift && !held(Key::LShift) && !held(Key::RShift);
+        if (shift)
+            ev.push_back(key_event(Event::Type::KeyDown, Key::LShift));
+        ev.push_back(key_event(Event::Type::KeyDown, stroke->key));
+        if (c != '\t')
+            ev.push_back(text_event(c));
+        ev.push_back(key_event(Event::Type::KeyUp, stroke->key));
+        if (shift)
+            ev.push_back(key_event(Event::Type::KeyUp, Key::LShift));
+        return true;
     }
 
     std::optional<Key> one_key(std::string_view name) {
@@ -345,12 +383,63 @@ private:
     }
 };
 
-} // namespace
+ScriptReader::ScriptReader() : parser_(std::make_unique<Parser>()) {}
+ScriptReader::~ScriptReader() = default;
+
+std::optional<ScriptError> ScriptReader::read(std::string_view line) {
+    if (parser_->error)
+        return parser_->error;
+    if (parser_->line_ == 0 && line.starts_with("\xEF\xBB\xBF"))
+        line.remove_prefix(3); // a byte order mark some editors write
+    parser_->command(line);
+    return parser_->error;
+}
+
+std::vector<ScriptStep> ScriptReader::take_steps() {
+    parser_->type_rest();
+    return std::exchange(parser_->steps, {});
+}
+
+bool ScriptReader::take_step(ScriptStep& step) {
+    return parser_->take_step(step);
+}
+
+ScriptSteps::ScriptSteps(std::string_view text) : text_(text) {
+    // Every line of a recording ends with a line end: a last line without one was cut short
+    // (a full disk, the program killed while writing it), and is left out, whatever it says.
+    std::size_t first_end = text.find('\n');
+    if (text.empty() || text.back() == '\n' ||
+        !is_recording_header(text.substr(0, std::min(first_end, text.size()))))
+        return;
+    std::size_t last_end = text.rfind('\n');
+    std::size_t kept = last_end == std::string_view::npos ? 0 : last_end + 1;
+    if (text.size() - kept > kMaxScriptLine)
+        return; // too long to be a line of a recording: refused as such
+    text_ = text.substr(0, kept);
+    cut_line_ = std::int64_t(std::count(text_.begin(), text_.end(), '\n')) + 1;
+}
+
+const ScriptStep* ScriptSteps::next() {
+    while (!reader_.take_step(step_)) {
+        if (error_ || pos_ >= text_.size())
+            return nullptr;
+        std::size_t end = std::min(text_.find('\n', pos_), text_.size());
+        error_ = reader_.read(text_.substr(pos_, end - pos_));
+        pos_ = end + 1;
+        if (error_)
+            return nullptr; // what the line made before its error is not played
+    }
+    return &step_;
+}
 
 ParsedScript parse_script(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3); // a byte order mark some editors write
-    return Parser().run(text);
+    ParsedScript parsed;
+    ScriptSteps steps(text);
+    while (const ScriptStep* step = steps.next())
+        parsed.steps.push_back(*step);
+    parsed.error = steps.error();
+    parsed.cut_line = steps.cut_line();
+    return parsed;
 }
 
 } // namespace host

@@ -21,11 +21,18 @@
 // Holding a held key, releasing one that is not held, pressing a pressed button or letting go of
 // one that is not pressed are errors, found when the script is read; a character of `type`
 // whose key is held gives Text alone. Messages show the script's words as shown() does.
+//
+// A line is at most kMaxScriptLine bytes long (its line end not counted). A recording (its first
+// line "# NAME, recorded DATE TIME; play it with RETRO_PLAYBACK=FILE", as the recorder writes
+// it) ends every line with a line end: when its last line has none, that line was cut short,
+// and it is left out. Any other script may end without a line end.
 #pragma once
 
 #include "host/host.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,11 +57,63 @@ struct ScriptError {
     std::string message;
 };
 
+// The longest line of a script, in bytes: room for a `type` text or a file name of any length
+// one would write, and a bound on what one line may cost.
+inline constexpr std::size_t kMaxScriptLine = 65536;
+
 struct ParsedScript {
     std::vector<ScriptStep> steps;
     std::optional<ScriptError> error; // the first line that cannot be read
+    std::int64_t cut_line = 0;        // the cut last line of a recording, left out; 0 if none
 };
 
+// Reads a whole script: its lines in order, up to the first that cannot be read.
 ParsedScript parse_script(std::string_view text);
+
+// Reads a script a line at a time, keeping what the lines before left (keys held, buttons
+// pressed, time waited).
+class ScriptReader {
+public:
+    ScriptReader();
+    ~ScriptReader();
+    ScriptReader(const ScriptReader&) = delete;
+    ScriptReader& operator=(const ScriptReader&) = delete;
+
+    // Reads the next line (without its line end; a CR before it is dropped) into steps. The
+    // first line that cannot be read is the error from then on: nothing more is read.
+    std::optional<ScriptError> read(std::string_view line);
+    // The steps read since the last call.
+    std::vector<ScriptStep> take_steps();
+    // The next of those steps, into `step`; false when there is none. A `type` line's
+    // characters are made into steps only as they are taken.
+    bool take_step(ScriptStep& step);
+
+private:
+    class Parser;
+    std::unique_ptr<Parser> parser_;
+};
+
+// The steps of a script's text, read a line at a time as they are asked for, so that a script
+// of any length costs the memory of its text and of one line's steps. `text` must outlive it.
+class ScriptSteps {
+public:
+    explicit ScriptSteps(std::string_view text);
+
+    // The next step; null at the end of the script, or at the first line that cannot be read.
+    // The step stays valid until the next call.
+    const ScriptStep* next();
+    // The line that could not be read, once next() has come to it.
+    const std::optional<ScriptError>& error() const { return error_; }
+    // The cut last line of a recording, which is left out; 0 when there is none.
+    std::int64_t cut_line() const { return cut_line_; }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0; // where the next line starts
+    ScriptReader reader_;
+    ScriptStep step_; // the one next() gave
+    std::optional<ScriptError> error_;
+    std::int64_t cut_line_ = 0;
+};
 
 } // namespace host

@@ -36,34 +36,41 @@ int in_frame(int client, int origin) {
 
 class ScriptHost final : public Host {
 public:
-    ScriptHost(std::vector<ScriptStep> steps, std::string name)
-        : steps_(std::move(steps)), name_(std::move(name)) {
-        for (std::size_t i = 0; i < steps_.size(); ++i)
-            if (steps_[i].kind == ScriptStep::Kind::Sound) {
-                last_sound_ = i;
-                record_until_ = steps_[i].at;
-            }
+    // `last_sound` is the last `sound` step of the script, null without one.
+    ScriptHost(std::string script, std::string name, const ScriptStep* last_sound)
+        : script_(std::move(script)), steps_(script_), name_(std::move(name)) {
+        if (last_sound) {
+            last_sound_line_ = last_sound->line;
+            record_until_ = last_sound->at;
+        }
     }
 
     // The program has ended. A shot or recording it never reached fails the run: automation
     // must not take a missing file for success. Input it never read is only worth a warning.
     ~ScriptHost() override {
-        auto pending = [&](auto wanted) {
-            return std::find_if(steps_.begin() + std::ptrdiff_t(next_), steps_.end(), wanted);
-        };
-        auto first = pending([](const ScriptStep& s) { return s.kind != ScriptStep::Kind::Wait; });
-        if (first == steps_.end())
+        if (stopped_)
             return;
-        auto output = pending([](const ScriptStep& s) {
-            return s.kind == ScriptStep::Kind::Shot || s.kind == ScriptStep::Kind::Sound;
-        });
-        std::string message = name_ + ": the program ended before line " +
-                              std::to_string(first->line) + " of the script";
-        if (output != steps_.end())
-            message += "; " + quoted(output->file) + " of line " + std::to_string(output->line) +
+        // The rest of the script is read for the first command and the first file not reached.
+        std::int64_t first = 0, output_line = 0;
+        std::string output;
+        while (const ScriptStep* s = steps_.next()) {
+            if (s->kind != ScriptStep::Kind::Wait && first == 0)
+                first = s->line;
+            if (s->kind == ScriptStep::Kind::Shot || s->kind == ScriptStep::Kind::Sound) {
+                output = s->file;
+                output_line = s->line;
+                break;
+            }
+        }
+        if (first == 0)
+            return;
+        std::string message =
+            name_ + ": the program ended before line " + std::to_string(first) + " of the script";
+        if (output_line)
+            message += "; " + quoted(output) + " of line " + std::to_string(output_line) +
                        " was not written";
         std::fprintf(stderr, "%s\n", message.c_str());
-        if (output != steps_.end()) {
+        if (output_line) {
             // The process is already ending (the host goes with the program's statics): only
             // _Exit can still give it the status.
             std::fflush(nullptr);
@@ -93,9 +100,10 @@ public:
                 }
                 now_ = script_time_;
             }
-            if (next_ == steps_.size())
+            const ScriptStep* next = stopped_ ? nullptr : steps_.next();
+            if (!next)
                 break;
-            const ScriptStep& step = steps_[next_++];
+            const ScriptStep& step = *next;
             switch (step.kind) {
             case ScriptStep::Kind::Wait:
                 script_time_ += step.duration;
@@ -146,17 +154,18 @@ public:
     void set_title(std::string_view) override {}
 
 private:
-    std::vector<ScriptStep> steps_;
+    std::string script_; // the text, read a line at a time as the program goes
+    ScriptSteps steps_;
     std::string name_;
-    std::size_t next_ = 0;
+    bool stopped_ = false; // a step failed: nothing more is done
     Micros now_ = 0, script_time_ = 0;
     std::deque<Event> queue_;
     std::function<void(Frame&)> render_;
     Frame frame_;
     bool damaged_ = true;
     ToneTimeline timeline_;
-    std::size_t last_sound_ = SIZE_MAX; // the step of the last `sound`
-    Micros record_until_ = 0;           // its time, 0 without one
+    std::int64_t last_sound_line_ = 0;  // the line of the last `sound`, 0 without one
+    Micros record_until_ = 0;           // its time
     int pointer_x_ = 0, pointer_y_ = 0; // frame pixels
     bool end_sent_ = false;
     Micros end_time_ = 0;
@@ -164,7 +173,7 @@ private:
     [[noreturn]] void fail(const ScriptStep& step, const std::string& message) {
         std::fprintf(stderr, "%s:%s: %s\n", name_.c_str(), std::to_string(step.line).c_str(),
                      message.c_str());
-        next_ = steps_.size(); // the run stops here: nothing is left undone
+        stopped_ = true; // the run stops here: nothing is left undone
         std::exit(2);
     }
 
@@ -214,7 +223,7 @@ private:
             write_wav(step.file, samples_before(now_), speaker_samples(timeline_.changes()));
         if (!error.empty())
             fail(step, error);
-        if (next_ - 1 == last_sound_) {
+        if (step.line == last_sound_line_) {
             timeline_ = {}; // the last recording is made
             record_until_ = 0;
         }
@@ -224,14 +233,31 @@ private:
 } // namespace
 
 std::unique_ptr<Host> make_script_host(std::string script, std::string name) {
-    ParsedScript parsed = parse_script(script);
     name = shown(name);
-    if (parsed.error) {
-        std::fprintf(stderr, "%s:%s: %s\n", name.c_str(),
-                     std::to_string(parsed.error->line).c_str(), parsed.error->message.c_str());
-        std::exit(2);
+    // The whole script is read once before the program starts, so that a line that cannot be
+    // read stops the run before anything is done, and the host knows until when the speaker is
+    // to be kept; the steps are made again, a line at a time, as the program goes.
+    std::optional<ScriptStep> last_sound;
+    std::int64_t cut = 0;
+    {
+        ScriptSteps check(script); // its steps are let go before the play makes them again
+        while (const ScriptStep* step = check.next())
+            if (step->kind == ScriptStep::Kind::Sound)
+                last_sound = *step;
+        if (const auto& error = check.error()) {
+            std::fprintf(stderr, "%s:%s: %s\n", name.c_str(), std::to_string(error->line).c_str(),
+                         error->message.c_str());
+            std::exit(2);
+        }
+        cut = check.cut_line();
     }
-    return std::make_unique<ScriptHost>(std::move(parsed.steps), std::move(name));
+    if (cut)
+        std::fprintf(stderr,
+                     "%s:%s: the recording's last line was cut short (the recording was "
+                     "interrupted); it is played up to line %s\n",
+                     name.c_str(), std::to_string(cut).c_str(), std::to_string(cut - 1).c_str());
+    return std::make_unique<ScriptHost>(std::move(script), std::move(name),
+                                        last_sound ? &*last_sound : nullptr);
 }
 
 } // namespace host

@@ -105,16 +105,23 @@ protected:
     }
 };
 
-// The script host reads a 20 MB `type` line into more steps than 200 MB hold.
-TEST_F(ProcessLimits, AHugeScriptRunsOutOfMemoryWithOneLine) {
-    if (!address_space_limits_work())
-        GTEST_SKIP() << "not under AddressSanitizer";
-    const std::string script = "type " + std::string(20'000'000, 'a') + "\n";
+// A script is read a line at a time, each no longer than the limit: a 20 MB `type` line is
+// refused with its number in 64 MB of address space, and a script that never ends a line
+// (/dev/zero) is refused, not read until memory runs out.
+TEST_F(ProcessLimits, AHugeLineIsRefusedWithItsNumber) {
+    const std::string script = "key a\ntype " + std::string(20'000'000, 'a') + "\n";
+    const std::string why = ": the line is longer than 65536 bytes (a script is text, one command "
+                            "to a line)\n";
     for (const Program& p : kPrograms) {
         fs::path dir = folder(std::string("huge_") + p.name, script);
-        Outcome r = run(p.path, "script.txt", dir, Limit::AddressSpace, 200 << 20);
-        EXPECT_EQ(r.status, 5) << p.name;
-        EXPECT_EQ(r.err, std::string(p.name) + ": out of memory\n");
+        Outcome r = run(p.path, "script.txt", dir,
+                        address_space_limits_work() ? Limit::AddressSpace : Limit::None, 64 << 20);
+        EXPECT_EQ(r.status, 2) << p.name;
+        EXPECT_EQ(r.err, "script.txt:2" + why) << p.name;
+        r = run(p.path, "/dev/zero", dir,
+                address_space_limits_work() ? Limit::AddressSpace : Limit::None, 64 << 20);
+        EXPECT_EQ(r.status, 2) << p.name;
+        EXPECT_EQ(r.err, "/dev/zero:1" + why) << p.name;
     }
 }
 

@@ -217,6 +217,23 @@ TEST(ScriptHostDeathTest, StopsWhenAShotCannotBeTaken) {
         "test.script:1: cannot write '/nonexistent/dir/a.png': No such file or directory");
 }
 
+// A recording whose last line was cut short (a full disk) plays up to its last whole line, and
+// the host says once that its end was cut.
+TEST(ScriptHost, PlaysACutRecordingUpToItsLastWholeLine) {
+    testing::internal::CaptureStderr();
+    auto h = script("# curvex, recorded 2027-01-02 11:37:04; play it with RETRO_PLAYBACK=s\n"
+                    "hold a\nwait 5\nrelease a\nmove 306 37\nw");
+    std::string events;
+    while (events.find("Close") == std::string::npos && h->wait(kForever))
+        while (auto e = h->poll())
+            events += test::describe(*e) + " ";
+    EXPECT_EQ(events, "D:A T:a U:A M:306,37 Close ");
+    h.reset();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "test.script:6: the recording's last line was cut short (the recording was "
+              "interrupted); it is played up to line 5\n");
+}
+
 TEST(ScriptHost, SaysWhenTheProgramEndsBeforeTheScript) {
     testing::internal::CaptureStderr();
     {

@@ -166,10 +166,60 @@ TEST(ScriptParse, StopsAtTheFirstLineItCannotRead) {
 }
 
 TEST(ScriptParse, AMessageCutsALongWordShort) {
-    const std::string word(30'000'000, 'x');
+    const std::string word(60'000, 'x');
     ParsedScript p = parse_script("key " + word);
     ASSERT_TRUE(p.error);
     EXPECT_EQ(p.error->message, "unknown key '" + std::string(200, 'x') + "...'");
+}
+
+// A line may be kMaxScriptLine bytes long, a CR before its end not counted; a longer one is
+// refused with its number, however long it is and whether or not it ends.
+TEST(ScriptParse, RefusesALineLongerThanTheLimit) {
+    const std::string longest = "type " + std::string(kMaxScriptLine - 5, 'a');
+    EXPECT_FALSE(parse_script(longest + "\r\nkey a").error);
+    for (const std::string& script : {"key a\n" + longest + "a\nkey b\n", "key a\n" + longest + "a",
+                                      "key a\n" + std::string(10'000'000, '\0')}) {
+        ParsedScript p = parse_script(script);
+        ASSERT_TRUE(p.error);
+        EXPECT_EQ(p.error->line, 2);
+        EXPECT_EQ(p.error->message,
+                  "the line is longer than 65536 bytes (a script is text, one command to a line)");
+    }
+}
+
+// A recording ends every line with a line end: a last line without one was cut short, and is
+// left out whatever it says. A hand-written script is read to its last byte.
+TEST(ScriptParse, LeavesOutTheCutLastLineOfARecordingOnly) {
+    const std::string header =
+        "# curvex, recorded 2027-01-02 11:37:04; play it with RETRO_PLAYBACK=s.script\n";
+    struct Case {
+        std::string script;
+        std::string steps;     // of a script that reads
+        std::int64_t cut_line; // 0: none
+        std::int64_t error_line = 0;
+    } cases[] = {
+        {header + "hold a\nwait 5\nrelease a\nmove 306 37\nw", "D:A T:a ; W5 ; U:A ; M:306,37", 6},
+        {header + "hold a\nwait 1234\nrelease a\nwait 12", "D:A T:a ; W1234 ; U:A", 5},
+        {header + "type \xcf", "", 2},                // a character cut in two
+        {header.substr(0, header.size() - 1), "", 1}, // the header itself
+        {header + "key a\n", "D:A T:a U:A", 0},
+        {header + "bogus\nkey a\n", "", 0, 2}, // a whole line that cannot be read
+        {header + "key a\nw", "D:A T:a U:A", 3},
+        {"key a\nw", "", 0, 2}, // hand-written: the last line is read
+        {"key a\nwait 12", "D:A T:a U:A ; W12", 0},
+        {"# my notes, recorded by hand\nkey a\nw", "", 0, 3},
+    };
+    for (const Case& c : cases) {
+        ParsedScript p = parse_script(c.script);
+        if (c.error_line) {
+            ASSERT_TRUE(p.error) << c.script;
+            EXPECT_EQ(p.error->line, c.error_line) << c.script;
+            continue;
+        }
+        ASSERT_FALSE(p.error) << c.script << ": " << p.error->message;
+        EXPECT_EQ(describe_steps(p.steps), c.steps) << c.script;
+        EXPECT_EQ(p.cut_line, c.cut_line) << c.script;
+    }
 }
 
 TEST(ScriptParse, TimesEveryStepByTheWaitsBeforeIt) {
