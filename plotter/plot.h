@@ -3,6 +3,8 @@
 // with lines in the formula colour; points where the formula has no value get a yellow mark.
 #pragma once
 
+#include "batches.h"
+
 // The formula colour: raised by one before each formula, 0 at start.
 extern int _col;
 
@@ -10,8 +12,12 @@ extern int _col;
 // to `y2` on row 0; `y2` = 0 chooses it so that both axes have the same scale. One sample per
 // column where the curve is drawable, a hundred per column where it fails or is off the band.
 // `s` is left as it is: the tree is built from a copy.
-void draw_function(const char* s, float x1, float x2, float y1, float y2);
+void draw_function(const char* s, float x1, float x2, float y1, float y2,
+                   Sampler sampler = batchsamples);
 
 // Polar curve of `s` around the pole at column 320, row 175, with `quotient` pixels per unit
 // of r, for theta from 0 while below `MaxTet`. `s` is left as it is.
-void setpp(const char* s, float quotient, float MaxTet);
+//
+// Both take the formula's values from the source `sampler` makes (samples.h): the batches, or
+// the walk of the tree, which give the same picture.
+void setpp(const char* s, float quotient, float MaxTet, Sampler sampler = batchsamples);

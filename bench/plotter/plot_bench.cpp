@@ -1,7 +1,7 @@
 // Plot latency: both plots of a formula, the graph and the polar curve, drawn into the
 // stand-in's EGA page in process (the script host shows nothing, so only the plotting and the
 // drawing are timed). Typical formulas should take under 1 ms, one failing everywhere
-// (a yellow mark at every fine step) under 10 ms.
+// (a yellow mark at every fine step) under 3 ms.
 #include "plotter/plot.h"
 
 #include "host/host.h"

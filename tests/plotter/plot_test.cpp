@@ -5,10 +5,9 @@
 
 #include "host/host.h"
 #include "plotter/fragment.h"
+#include "plotter/samples.h"
 #include "tests/plotter/formulas.h"
 
-#include <cfloat>
-#include <cmath>
 #include <graphics.h>
 #include <gtest/gtest.h>
 
@@ -17,108 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The plots as their loops are written, walking the tree sample by sample: the reference for
-// the plots, which work the formula out for many samples at once.
-namespace reference {
-
-typedef long double real;
-
-bool store(real v, float& f) {
-    if (!(std::fabs(v) <= FLT_MAX))
-        return false;
-    f = static_cast<float>(v);
-    return true;
-}
-bool onband(float v) {
-    return -6500 < v && v < 6500;
-}
-float advance(float v, double step) {
-    return static_cast<float>(static_cast<real>(v) + step);
-}
-int row(float j) {
-    return static_cast<int>(350 - static_cast<real>(j));
-}
-
-void graph(const char* s, float x1, float x2, float y1, float y2) {
-    float x, y, i, j, xstep, ystep, li = 0, lj = 0;
-    if (y2 == 0 && !store((static_cast<real>(x2) - x1) * 350 / 640 + y1, y2))
-        return;
-    if (!store((static_cast<real>(x2) - x1) / 640, xstep))
-        return;
-    if (y2 == y1 || !store(350 / (static_cast<real>(y2) - y1), ystep))
-        return;
-    std::string text(s);
-    int reset = 1;
-    calculus_err = 0;
-    MainFragment m1(text.data());
-    if (calculus_err)
-        return;
-    for (i = 0; i < 640; i = advance(i, 0.01)) {
-        if (!store(static_cast<real>(i) * xstep + x1, x))
-            continue;
-        setxxx(x);
-        calculus_err = 0;
-        y = m1.returnvalue();
-        if (calculus_err) {
-            setcolor(14);
-            line(static_cast<int>(i), 0, static_cast<int>(i), 5);
-            setcolor(_col);
-            reset = 1;
-            continue;
-        }
-        if (!store((static_cast<real>(y) - y1) * ystep, j) || !onband(j))
-            continue;
-        if (reset) {
-            putpixel(static_cast<int>(i), row(j), 12);
-            reset = 0;
-        } else {
-            line(static_cast<int>(i), row(j), static_cast<int>(li), row(lj));
-        }
-        i = std::floor(i) + 1;
-        li = i;
-        lj = j;
-    }
-}
-
-void polar(const char* s, float quotient, float MaxTet) {
-    float tet, r, i, j, li = 0, lj = 0;
-    std::string text(s);
-    int reset = 1;
-    calculus_err = 0;
-    MainFragment m1(text.data());
-    if (calculus_err)
-        return;
-    for (tet = 0; tet < MaxTet; tet = advance(tet, 0.001)) {
-        setxxx(tet);
-        calculus_err = 0;
-        r = m1.returnvalue();
-        i = static_cast<float>(std::cos(static_cast<double>(tet)) * static_cast<real>(quotient));
-        j = static_cast<float>(std::sin(static_cast<double>(tet)) * static_cast<real>(quotient));
-        if (calculus_err) {
-            setcolor(14);
-            line(320, 175, static_cast<int>(static_cast<real>(i) / 2 + 320),
-                 static_cast<int>(static_cast<real>(j) / 2 + 175));
-            setcolor(_col);
-            reset = 1;
-            continue;
-        }
-        if (!store(static_cast<real>(i) * r + 320, i) ||
-            !store(static_cast<real>(j) * r + 175, j) || !onband(i) || !onband(j))
-            continue;
-        if (reset) {
-            putpixel(static_cast<int>(i), row(j), 12);
-            reset = 0;
-        } else {
-            line(static_cast<int>(i), row(j), static_cast<int>(li), row(lj));
-        }
-        tet = advance(tet, 0.01);
-        li = i;
-        lj = j;
-    }
-}
-
-} // namespace reference
 
 // The range the program passes.
 constexpr float kX1 = -6.283185308f, kX2 = 6.283185308f, kY1 = -3, kY2 = 0;
@@ -244,10 +141,19 @@ TEST_F(Plot, SixteenthFormulaDrawsItsLinesInTheBackgroundColour) {
     EXPECT_EQ(drawn(), count(12) + count(14));
 }
 
-// Formulas drawn one over the other, each in the next colour, give the picture of the loops as
-// written, pixel for pixel: curves that fail, leave the band and come back, fail everywhere,
-// and random formulas of every shape.
-TEST_F(Plot, PictureIsThePictureOfTheWalk) {
+// The ranges of the two plots: the program's, one so wide that most arguments cannot be held
+// in a float, and a close-up with a top of its own.
+struct View {
+    float x1, x2, y1, y2, quotient, MaxTet;
+};
+constexpr View kViews[] = {{kX1, kX2, kY1, kY2, 40, 6.5f},
+                           {-3e38f, 3e38f, -1e30f, 0, 1e-30f, 20},
+                           {-0.02f, 0.03f, -2, 3, 900, 0.4f}};
+
+// Formulas drawn one over the other, each in the next colour, give the same picture whether the
+// loops walk the tree per sample or take the batches, pixel for pixel: curves that fail, leave
+// the band and come back, fail everywhere, and random formulas of every shape, in each view.
+TEST_F(Plot, BatchesGiveThePictureOfTheWalk) {
     std::vector<std::string> formulas = {"sin(x)*cos(x)",
                                          "x^3",
                                          "(x+1)/(x-1)",
@@ -269,33 +175,35 @@ TEST_F(Plot, PictureIsThePictureOfTheWalk) {
                                          "sinh(x*20)",
                                          "(0-x)^.5",
                                          "exp(x*9)",
-                                         "acos(x/3)"};
+                                         "acos(x/3)",
+                                         "int(x*500)/(int(x*500)-int(x*500+.5)*2+1)"};
     std::mt19937 random(23);
     while (formulas.size() < 150)
         formulas.push_back(formulas::randomformula(random, 1 + formulas.size() % 6));
-    for (size_t first = 0; first < formulas.size(); first += 6) {
-        size_t last = std::min(formulas.size(), first + 6);
-        std::vector<unsigned> pages[2];
-        for (int pass = 0; pass < 2; pass++) {
-            clearviewport();
-            for (size_t k = first; k < last; k++) {
-                _col = static_cast<int>(k % 15) + 1;
-                setcolor(_col);
-                const char* s = formulas[k].c_str();
-                if (pass == 0) {
-                    reference::graph(s, kX1, kX2, kY1, kY2);
-                    reference::polar(s, 40, 6.5f);
-                } else {
-                    both(s);
+    for (const View& v : kViews) {
+        if (&v != kViews)
+            formulas.resize(40); // the other views: the table and a few random ones
+        for (size_t first = 0; first < formulas.size(); first += 6) {
+            size_t last = std::min(formulas.size(), first + 6);
+            std::vector<unsigned> pages[2];
+            for (int pass = 0; pass < 2; pass++) {
+                clearviewport();
+                for (size_t k = first; k < last; k++) {
+                    _col = static_cast<int>(k % 15) + 1;
+                    setcolor(_col);
+                    const char* s = formulas[k].c_str();
+                    Sampler sampler = pass == 0 ? walksamples : batchsamples;
+                    draw_function(s, v.x1, v.x2, v.y1, v.y2, sampler);
+                    setpp(s, v.quotient, v.MaxTet, sampler);
                 }
+                pages[pass] = page();
             }
-            pages[pass] = page();
+            size_t differ = 0;
+            for (size_t p = 0; p < pages[0].size(); p++)
+                differ += pages[0][p] != pages[1][p];
+            EXPECT_EQ(differ, 0u) << "view " << &v - kViews << ", formulas " << first << " to "
+                                  << last - 1 << ", from " << formulas[first];
         }
-        size_t differ = 0;
-        for (size_t p = 0; p < pages[0].size(); p++)
-            differ += pages[0][p] != pages[1][p];
-        EXPECT_EQ(differ, 0u) << "formulas " << first << " to " << last - 1 << ", from "
-                              << formulas[first];
     }
 }
 
