@@ -267,6 +267,10 @@ private:
         case SDL_QUIT:
             push(Event{});
             break; // Close
+        case SDL_SYSWMEVENT:
+            if (x11_)
+                x11_->take(*e.syswm.msg);
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_EXPOSED:

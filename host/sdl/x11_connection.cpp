@@ -88,6 +88,7 @@ std::optional<X11Connection> X11Connection::of(SDL_Window* window) {
     g_window = info.info.x11.window;
     set_handler(&on_io_error);
     set_exit(display, &on_io_error_exit, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); // for the window's DestroyNotify
     XErrorHandler previous = g_set_error_handler(&on_error);
     if (previous != &on_error) // a second host in the same process keeps the first one's
         g_previous_error_handler = previous;
@@ -106,6 +107,18 @@ bool X11Connection::wait(Micros timeout) const {
     pollfd p{fd_, POLLIN, 0};
     timespec t{time_t(timeout / 1'000'000), long(timeout % 1'000'000) * 1000};
     return ppoll(&p, 1, &t, nullptr) != 0; // readable, hung up or interrupted; 0 is the time
+}
+
+void X11Connection::take(const SDL_SysWMmsg& message) const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (message.subsystem != SDL_SYSWM_X11)
+        return;
+    const XEvent& e = message.msg.x11.event;
+    if (e.type == DestroyNotify && e.xdestroywindow.window == g_window && !g_lost.load())
+        lose("the window was closed by another program");
+#else
+    (void)message;
+#endif
 }
 
 bool display_lost() {

@@ -5,9 +5,11 @@
 //   whichever call noticed, and SDL's clean-up at exit then waits for ever on the dead
 //   connection. The host is told instead, closes as if the user had closed the window, and
 //   stops using the display;
-// - losing the window: when another client destroys it, the next request on it fails and Xlib's
-//   default handler ends the process with a dump of the request. That is taken as the same
-//   loss, with its own one-line message;
+// - losing the window: when another client destroys it, the server says so (DestroyNotify),
+//   which SDL passes on only as a window-system event; and the next request on it fails, where
+//   Xlib's default handler would end the process with a dump of the request. Either is taken as
+//   the same loss, with its own one-line message, so that a program waiting for input notices
+//   it as soon as it comes, with no request of its own;
 // - saying why no window could be opened: SDL only says that its X driver is not available.
 #pragma once
 
@@ -19,6 +21,7 @@
 #include <string>
 
 struct _XDisplay; // Xlib's Display
+struct SDL_SysWMmsg;
 
 namespace host {
 
@@ -33,6 +36,10 @@ public:
     // the connection broke, a signal came or `timeout` passed. True when there may be something
     // to read (SDL_PumpEvents takes it), false when the time ran out.
     bool wait(Micros timeout) const;
+
+    // A window-system event SDL passed on (SDL_SYSWMEVENT, which of() turns on): the watched
+    // window destroyed is its loss.
+    void take(const SDL_SysWMmsg& message) const;
 
 private:
     using Pending = int (*)(_XDisplay*);

@@ -169,6 +169,17 @@ public:
         XDestroyWindow(display_, window_);
         XSync(display_, False);
     }
+    // Opens a window of its own and gives it the pointer and the keyboard, as a user who clicked
+    // another program's window does (there is no window manager to do it).
+    void focus_own_window() {
+        Window own =
+            XCreateSimpleWindow(display_, DefaultRootWindow(display_), 440, 280, 200, 200, 0, 0, 0);
+        XMapRaised(display_, own);
+        XSync(display_, False);
+        XWarpPointer(display_, 0, own, 0, 0, 0, 0, 100, 100);
+        XSetInputFocus(display_, own, RevertToParent, CurrentTime);
+        XSync(display_, False);
+    }
     std::pair<unsigned, unsigned> size() const {
         Window root;
         int x, y;
@@ -235,6 +246,39 @@ TEST_F(X11HostTest, AWindowSizedPastTheDisplayIsTakenBack) {
     if (h->wait(deadline) || h->now() < deadline)
         end_with(xvfb, 13);
     end_with(xvfb, 0);
+}
+
+// The program waits for input, drawing nothing, while another window has the keyboard: no
+// request of its own fails, and the server's word that the window is gone must end the wait,
+// within a second, as the close does.
+[[noreturn]] void wait_while_the_window_goes(PrivateXvfb& xvfb) {
+    alarm(20);
+    Host* h = open_in_child(xvfb);
+    if (!h)
+        end_with(xvfb, 10);
+    show_blue(*h);
+    while (h->wait(h->now() + 100'000))
+        drain(*h); // shown, and quiet
+    OtherClient other(xvfb.display());
+    if (!other.ready())
+        end_with(xvfb, 11);
+    other.focus_own_window();
+    while (h->wait(h->now() + 100'000))
+        drain(*h); // the focus moved away
+    other.destroy();
+    std::string events;
+    for (Micros end = h->now() + 1'000'000; h->now() < end;)
+        if (h->wait(end))
+            events += drain(*h);
+    if (events.find("Close") == std::string::npos)
+        end_with(xvfb, 12);
+    end_with(xvfb, 0);
+}
+
+TEST_F(X11HostTest, AWindowDestroyedWhileTheProgramWaitsIsNoticedAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(wait_while_the_window_goes(xvfb_), testing::ExitedWithCode(0),
+                "^[^\n]*: the window was closed by another program; closing\n$");
 }
 
 TEST_F(X11HostTest, AWindowDestroyedByAnotherClientClosesAndTheProgramEnds) {
