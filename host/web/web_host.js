@@ -348,6 +348,7 @@ var RetroHost = {
   // The program has ended: its speaker falls silent, its tone log is kept, and keys and
   // pointers are the page's again.
   close: function () {
+    if (this.ended) return;
     this.endedLog = this.toneLog;
     this.ended = true;
     this.queue.length = 0;
@@ -734,6 +735,7 @@ Module["noInitialRun"] = true;
 Module["postRun"] = [].concat(Module["postRun"] || [], function () {
   ccall("main", "number", ["number", "number"], [0, 0], { async: true }).then(
     function (status) {
+      RetroHost.close();
       try {
         exit(status);
       } catch (error) {
@@ -743,6 +745,7 @@ Module["postRun"] = [].concat(Module["postRun"] || [], function () {
     function (error) {
       // exit() from the program ends the call this way; the call held the runtime alive, so the
       // page hears of the end from here.
+      RetroHost.close();
       if (!(error instanceof ExitStatus)) throw error;
       if (Module["onExit"]) Module["onExit"](error.status);
     },
