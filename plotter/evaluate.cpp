@@ -10,6 +10,7 @@
 // (The values of a marked sample may be anything, NaN included, and are never used.)
 #include "evaluate.h"
 
+#include "blockmath.h"
 #include "bounds.h"
 #include "rules.h"
 
@@ -34,7 +35,8 @@ enum Code {
     // a power with the exponent 2, 3 or 4 written as a number: the POW rule with that b
     SQUARE,
     CUBE,
-    FOURTH
+    FOURTH,
+    WHOLEPOWER // the POW rule with b = value, another whole number written as a number
 };
 
 using Op = Program::Op;
@@ -60,14 +62,18 @@ void grow(Compiler& p, int change) {
     p.height = std::max(p.height, p.depth);
 }
 
-// The exponent of a power, when it is one of the numbers 2, 3, 4.
-int smallexponent(Base* f) {
+// The code of a power whose exponent f is a whole number written as a number, 0 for others.
+int wholeexponent(Base* f) {
     if (!f || typeid(*f) != typeid(LinearFragment))
         return 0;
     auto* l = static_cast<LinearFragment*>(f);
     if (l->efunc != LinearFragment::DIG || l->Value1)
         return 0;
-    return l->value == 2 ? SQUARE : l->value == 3 ? CUBE : l->value == 4 ? FOURTH : 0;
+    if (l->value == 2 || l->value == 3 || l->value == 4)
+        return SQUARE + static_cast<int>(l->value) - 2;
+    if (l->value >= 1 && l->value <= maxwholeexponent && std::floor(l->value) == l->value)
+        return WHOLEPOWER;
+    return 0;
 }
 
 void compile(Compiler& p, Base* f) {
@@ -103,8 +109,8 @@ void compile(Compiler& p, Base* f) {
     compile(p, m->Value1);
     if (!m->Value2)
         return;
-    if (int power = m->efunc == MainFragment::POW ? smallexponent(m->Value2) : 0) {
-        push(p, power);
+    if (int power = m->efunc == MainFragment::POW ? wholeexponent(m->Value2) : 0) {
+        push(p, power, static_cast<LinearFragment*>(m->Value2)->value);
         return;
     }
     compile(p, m->Value2);
@@ -130,8 +136,8 @@ template <int exponent> void smallpower(float* a, unsigned char* failed, int n) 
     }
 }
 
-// One function over a block; the switch stands outside the loop for the common ones, so that
-// each loop is a plain call per sample.
+// One function over a block: the common ones by blockmath.h, or by a loop of their own, so that
+// each is a plain call per sample; the others by the rule.
 template <int efunc> void functionloop(float* a, unsigned char* failed, int n) {
     for (int i = 0; i < n; i++)
         a[i] = functionrule(efunc, a[i], failed[i]);
@@ -140,13 +146,13 @@ template <int efunc> void functionloop(float* a, unsigned char* failed, int n) {
 void functionblock(int efunc, float* a, unsigned char* failed, int n) {
     switch (efunc) {
     case LinearFragment::SIN:
-        return functionloop<LinearFragment::SIN>(a, failed, n);
+        return sinblock(a, failed, n);
     case LinearFragment::COS:
-        return functionloop<LinearFragment::COS>(a, failed, n);
+        return cosblock(a, failed, n);
     case LinearFragment::LOG:
-        return functionloop<LinearFragment::LOG>(a, failed, n);
+        return logblock(a, failed, n);
     case LinearFragment::EXP:
-        return functionloop<LinearFragment::EXP>(a, failed, n);
+        return expblock(a, failed, n);
     case LinearFragment::SQR:
         return functionloop<LinearFragment::SQR>(a, failed, n);
     case LinearFragment::ABS:
@@ -213,6 +219,9 @@ void run(const std::vector<Op>& ops, const float* x, int n, float* stack, unsign
             break;
         case FOURTH:
             smallpower<4>(top, failed, n);
+            break;
+        case WHOLEPOWER:
+            wholepowerblock(top, static_cast<int>(op.value), failed, n);
             break;
         default:
             functionblock(op.code, top, failed, n);

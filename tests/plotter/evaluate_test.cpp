@@ -76,8 +76,8 @@ TEST(Evaluate, PlotFormulas) {
         EXPECT_TRUE(agrees(text, xs)) << text;
 }
 
-// Powers 2, 3 and 4 are products where the rule cannot fail: the same floats as pow, also at
-// the edges where the rule takes over.
+// Powers with whole exponents are products where the rule cannot fail: the same floats as pow,
+// also at the edges where the rule takes over.
 TEST(Evaluate, SmallPowersAreThePowersOfTheRule) {
     std::vector<float> xs = {0,      -0.0f,  1e8f, -1e8f, 1.0000001e8f, 1.7782794e8f, 3.1622776e16f,
                              1e11f,  -1e11f, inf,  -inf,  NAN,          1e-45f,       -3e-39f,
@@ -90,7 +90,8 @@ TEST(Evaluate, SmallPowersAreThePowersOfTheRule) {
         xs.push_back(a);
         xs.push_back(static_cast<float>(random() % 2000000) / 1000 - 1000);
     }
-    for (const char* text : {"x^2", "x^3", "x^4", "(x)^2", "x^2^2", "x^2.0"})
+    for (const char* text : {"x^2", "x^3", "x^4", "(x)^2", "x^2^2", "x^2.0", "x^1", "x^5", "x^7",
+                             "x^33", "(x/8)^60", "x^1024", "x^0", "x^2.5"})
         EXPECT_TRUE(agrees(text, xs)) << text;
 }
 
