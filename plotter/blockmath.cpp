@@ -7,12 +7,21 @@
 #include "rules.h"
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace {
+
+// The bits of from as a To of the same size.
+template <class To, class From> To bitsas(From from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 // Samples worked out in one go: the room the loops keep their doubles in.
 const int chunk = 256;
@@ -32,22 +41,27 @@ const int32_t halfway = 1 << 28;
 const uint64_t belowfloat = (uint64_t{1} << 29) - 1;
 const int32_t leastexponent = 1023 - 126, greatestexponent = 1023 + 127;
 
-inline int roundsclearly(double d) {
-    uint64_t bits = std::bit_cast<uint64_t>(d);
-    int32_t below = static_cast<int32_t>(bits & belowfloat) - halfway;
-    int32_t exponent = static_cast<int32_t>(bits >> 52) & 0x7ff;
-    int normal =
-        (std::abs(below) > slack) & (exponent >= leastexponent) & (exponent <= greatestexponent);
+inline int exponentof(double d) {
+    return static_cast<int32_t>(bitsas<uint64_t>(d) >> 52) & 0x7ff;
+}
+
+inline int normalclearly(double d) {
+    int32_t below = static_cast<int32_t>(bitsas<uint64_t>(d) & belowfloat) - halfway;
+    int32_t exponent = exponentof(d);
+    return (std::abs(below) > slack) & (exponent >= leastexponent) & (exponent <= greatestexponent);
+}
+
+inline int subnormalclearly(double d) {
     double units = std::fabs(d) * 0x1p149;
     double fraction = std::fabs(units - ((units + shifter) - shifter));
-    int subnormal = (std::fabs(fraction - 0.5) > 0x1p-18) & (exponent < leastexponent);
-    return normal | subnormal;
+    return (std::fabs(fraction - 0.5) > 0x1p-18) & (exponentof(d) < leastexponent);
 }
 
 // Works a block in chunks: fill(b, d, count) puts a double for every sample b[i] in d[i];
 // where failing(v) the sample is marked and needs no value; where served(v) and the double
-// rounds clearly, its float; elsewhere the rule.
-template <class Fill, class Failing, class Served, class Rule>
+// rounds clearly, its float; elsewhere the rule. Subnormal floats are settled only for the
+// formulas that give them (the functions' formulas do not, for the samples they serve).
+template <bool subnormals, class Fill, class Failing, class Served, class Rule>
 void byformula(float* a, unsigned char* failed, int n, Fill fill, Failing failing, Served served,
                Rule rule) {
     for (int first = 0; first < n; first += chunk) {
@@ -62,10 +76,13 @@ void byformula(float* a, unsigned char* failed, int n, Fill fill, Failing failin
         int unsettled[chunk];
         int any = 0;
         for (int i = 0; i < count; i++) {
-            int settled = static_cast<int>(failing(b[i])) | (served(b[i]) & roundsclearly(d[i]));
+            int clearly = normalclearly(d[i]);
+            if constexpr (subnormals)
+                clearly |= subnormalclearly(d[i]);
+            int settled = static_cast<int>(failing(b[i])) | (served(b[i]) & clearly);
             uint32_t keep = 0 - static_cast<uint32_t>(settled);
-            b[i] = std::bit_cast<float>((std::bit_cast<uint32_t>(static_cast<float>(d[i])) & keep) |
-                                        (std::bit_cast<uint32_t>(b[i]) & ~keep));
+            b[i] = bitsas<float>((bitsas<uint32_t>(static_cast<float>(d[i])) & keep) |
+                                 (bitsas<uint32_t>(b[i]) & ~keep));
             unsettled[i] = settled ^ 1;
             any |= unsettled[i];
         }
@@ -91,45 +108,47 @@ const float quarterlimit = 0x1p19f;
 const double twooverpi = 0.6366197723675814;
 const double pio2a = 0x1.921fb548p+0, pio2b = -0x1.de973dc8p-31, pio2c = -0x1.9d9cceba3f91fp-62;
 
-// The reduction turns -0 into 0: zeros go to the rule.
-inline bool sineserved(float v) {
-    return (std::fabs(v) <= quarterlimit) & (v != 0);
+// Subnormal samples, and zeros, which the reduction turns to +0, go to the rule.
+inline int sineserved(float v) {
+    return static_cast<int>(std::fabs(v) <= quarterlimit) &
+           static_cast<int>(std::fabs(v) >= FLT_MIN);
 }
+
+// c[0] + z * (c[1] + z * (c[2] + ...)).
+template <size_t n> double series(double z, const double (&c)[n]) {
+    double p = c[n - 1];
+    for (size_t i = n - 1; i-- > 0;)
+        p = c[i] + z * p;
+    return p;
+}
+
+// To r^15 and r^14: the next terms are below 2^-53 and 13 units of the value for |r| < pi/4.
+const double sinterms[] = {-1.0 / 6,        1.0 / 120,        -1.0 / 5040,         1.0 / 362880,
+                           -1.0 / 39916800, 1.0 / 6227020800, -1.0 / 1307674368000};
+const double costerms[] = {-1.0 / 2,       1.0 / 24,        -1.0 / 720,        1.0 / 40320,
+                           -1.0 / 3628800, 1.0 / 479001600, -1.0 / 87178291200};
 
 inline double sinseries(double r) {
     double z = r * r;
-    double p =
-        -1.0 / 6 +
-        z * (1.0 / 120 +
-             z * (-1.0 / 5040 +
-                  z * (1.0 / 362880 + z * (-1.0 / 39916800 +
-                                           z * (1.0 / 6227020800 + z * (-1.0 / 1307674368000))))));
-    return r + r * z * p;
+    return r + r * z * series(z, sinterms);
 }
 
 inline double cosseries(double r) {
     double z = r * r;
-    double p =
-        -1.0 / 2 +
-        z * (1.0 / 24 + z * (-1.0 / 720 +
-                             z * (1.0 / 40320 +
-                                  z * (-1.0 / 3628800 +
-                                       z * (1.0 / 479001600 + z * (-1.0 / 87178291200 +
-                                                                   z * (1.0 / 20922789888000)))))));
-    return 1 + z * p;
+    return 1 + z * series(z, costerms);
 }
 
 // sin v for turn = 0, cos v for turn = 1 (the sine a quarter turn on).
 inline double sine(double v, uint64_t turn) {
     double t = v * twooverpi + shifter;
-    uint64_t quarter = std::bit_cast<uint64_t>(t) + turn;
+    uint64_t quarter = bitsas<uint64_t>(t) + turn;
     double k = t - shifter;
     double r = ((v - k * pio2a) - k * pio2b) - k * pio2c;
     // the choice by masks, so that both series are worked out for every sample alike
     uint64_t odd = 0 - (quarter & 1);
-    uint64_t value = (std::bit_cast<uint64_t>(cosseries(r)) & odd) |
-                     (std::bit_cast<uint64_t>(sinseries(r)) & ~odd);
-    return std::bit_cast<double>(value ^ ((quarter & 2) << 62));
+    uint64_t value =
+        (bitsas<uint64_t>(cosseries(r)) & odd) | (bitsas<uint64_t>(sinseries(r)) & ~odd);
+    return bitsas<double>(value ^ ((quarter & 2) << 62));
 }
 
 // log v: v = m * 2^e with m from sqrt(1/2) to sqrt(2), log m = 2 atanh(s) with
@@ -139,24 +158,20 @@ inline double sine(double v, uint64_t turn) {
 // those of sqrt(1/2) give m.
 const double ln2a = 0x1.62e42ffp-1, ln2b = -0x1.718432a1b0e26p-35;
 const uint64_t mantissa = (uint64_t{1} << 52) - 1;
-const uint64_t sqrthalf = std::bit_cast<uint64_t>(0.7071067811865476);
+
+// To s^17: the next term is below 9 units of the value.
+const double logterms[] = {1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,
+                           1.0 / 11, 1.0 / 13, 1.0 / 15, 1.0 / 17};
 
 inline double logarithm(double v) {
-    uint64_t bits = std::bit_cast<uint64_t>(v) + (std::bit_cast<uint64_t>(1.0) - sqrthalf);
-    double m = std::bit_cast<double>((bits & mantissa) + sqrthalf);
+    const uint64_t sqrthalf = bitsas<uint64_t>(0.7071067811865476);
+    uint64_t bits = bitsas<uint64_t>(v) + (bitsas<uint64_t>(1.0) - sqrthalf);
+    double m = bitsas<double>((bits & mantissa) + sqrthalf);
     // the exponent as a double: its bits under those of 2^52
-    double e =
-        std::bit_cast<double>((bits >> 52) | std::bit_cast<uint64_t>(0x1p52)) - 0x1p52 - 1023;
+    double e = bitsas<double>((bits >> 52) | bitsas<uint64_t>(0x1p52)) - 0x1p52 - 1023;
     double s = (m - 1) / (m + 1);
     double z = s * s;
-    double p =
-        1.0 / 3 +
-        z * (1.0 / 5 +
-             z * (1.0 / 7 +
-                  z * (1.0 / 9 +
-                       z * (1.0 / 11 +
-                            z * (1.0 / 13 + z * (1.0 / 15 + z * (1.0 / 17 + z * (1.0 / 19))))))));
-    double logm = 2 * s + 2 * s * z * p;
+    double logm = 2 * s + 2 * s * z * series(z, logterms);
     return e * ln2a + (logm + e * ln2b);
 }
 
@@ -164,41 +179,31 @@ inline double logarithm(double v) {
 const float explow = -87;
 const double invln2 = 1.4426950408889634;
 
+// To r^12: the next term is below 2 units of the value for |r| < ln 2 / 2.
+const double expterms[] = {
+    1,          1,           1.0 / 2,      1.0 / 6,       1.0 / 24,       1.0 / 120,      1.0 / 720,
+    1.0 / 5040, 1.0 / 40320, 1.0 / 362880, 1.0 / 3628800, 1.0 / 39916800, 1.0 / 479001600};
+
 inline double exponential(double v) {
     double t = v * invln2 + shifter;
-    uint64_t k = std::bit_cast<uint64_t>(t) - std::bit_cast<uint64_t>(shifter);
+    uint64_t k = bitsas<uint64_t>(t) - bitsas<uint64_t>(shifter);
     double kd = t - shifter;
     double r = (v - kd * ln2a) - kd * ln2b;
-    double p =
-        1 +
-        r * (1 +
-             r * (1.0 / 2 +
-                  r * (1.0 / 6 +
-                       r * (1.0 / 24 +
-                            r * (1.0 / 120 +
-                                 r * (1.0 / 720 +
-                                      r * (1.0 / 5040 +
-                                           r * (1.0 / 40320 +
-                                                r * (1.0 / 362880 +
-                                                     r * (1.0 / 3628800 +
-                                                          r * (1.0 / 39916800 +
-                                                               r * (1.0 / 479001600 +
-                                                                    r * (1.0 /
-                                                                         6227020800)))))))))))));
-    return p * std::bit_cast<double>((k + 1023) << 52);
+    double p = series(r, expterms);
+    return p * bitsas<double>((k + 1023) << 52);
 }
 
 } // namespace
 
 void sinblock(float* a, unsigned char* failed, int n) {
-    byformula(
+    byformula<false>(
         a, failed, n, each([](double v) { return sine(v, 0); }), [](float) { return false; },
         sineserved,
         [](float v, unsigned char& f) { return functionrule(LinearFragment::SIN, v, f); });
 }
 
 void cosblock(float* a, unsigned char* failed, int n) {
-    byformula(
+    byformula<false>(
         a, failed, n, each([](double v) { return sine(v, 1); }), [](float) { return false; },
         sineserved,
         [](float v, unsigned char& f) { return functionrule(LinearFragment::COS, v, f); });
@@ -210,14 +215,14 @@ constexpr float smallfloat = 0x1.a36e2ep-15f;
 static_assert(smallfloat <= smallness && 0x1.a36e30p-15f > smallness);
 
 void logblock(float* a, unsigned char* failed, int n) {
-    byformula(
+    byformula<false>(
         a, failed, n, each(logarithm), [](float v) { return v <= smallfloat; },
         [](float v) { return v <= FLT_MAX; },
         [](float v, unsigned char& f) { return functionrule(LinearFragment::LOG, v, f); });
 }
 
 void expblock(float* a, unsigned char* failed, int n) {
-    byformula(
+    byformula<false>(
         a, failed, n, each(exponential), [](float v) { return (v > explimit) | (v == 0); },
         [](float v) { return v >= explow; },
         [](float v, unsigned char& f) { return functionrule(LinearFragment::EXP, v, f); });
@@ -246,7 +251,7 @@ void wholepowerblock(float* a, int exponent, unsigned char* failed, int n) {
                 square[i] *= square[i];
         }
     };
-    byformula(
+    byformula<true>(
         a, failed, n, fill, [](float) { return false; },
         [limit](float v) { return std::fabs(v) + smallness < limit; },
         [exponent](float v, unsigned char& f) {

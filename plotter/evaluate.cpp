@@ -22,7 +22,7 @@
 namespace {
 
 // What an operation does: the operations of MainFragment, the functions of LinearFragment
-// (by their own numbers, after these), and three more.
+// (by their own numbers, after these), and the forms the program takes for common shapes.
 enum Code {
     NUMBER = LinearFragment::FACT + 1, // pushes value
     VARIABLE,                          // pushes x
@@ -36,7 +36,14 @@ enum Code {
     SQUARE,
     CUBE,
     FOURTH,
-    WHOLEPOWER // the POW rule with b = value, another whole number written as a number
+    WHOLEPOWER, // the POW rule with b = value, another whole number written as a number
+    // an operation with one operand a number: on the top block and value, in the order named
+    ADDNUMBER,
+    SUBNUMBER,
+    NUMBERSUB,
+    MULNUMBER,
+    DIVNUMBER,
+    NUMBERDIV
 };
 
 using Op = Program::Op;
@@ -60,6 +67,34 @@ void push(Compiler& p, int code, float value = 0) {
 void grow(Compiler& p, int change) {
     p.depth += change;
     p.height = std::max(p.height, p.depth);
+}
+
+// Whether f is an operand that pushes a number, and which.
+bool isnumber(Base* f, float& value) {
+    if (!f || typeid(*f) != typeid(LinearFragment))
+        return false;
+    auto* l = static_cast<LinearFragment*>(f);
+    if (l->Value1 || l->efunc == LinearFragment::XXX)
+        return false;
+    value = l->efunc == LinearFragment::DIG ? l->value : l->efunc == LinearFragment::PII ? pii : 0;
+    return true;
+}
+
+// The code of an operation on two operands with a number on the right (right) or on the left,
+// 0 where there is none. Adding and multiplying give the same float either way round.
+int withnumber(MainFragment::mainfunc efunc, bool right) {
+    switch (efunc) {
+    case MainFragment::ADD:
+        return ADDNUMBER;
+    case MainFragment::SUB:
+        return right ? SUBNUMBER : NUMBERSUB;
+    case MainFragment::MUL:
+        return MULNUMBER;
+    case MainFragment::DIV:
+        return right ? DIVNUMBER : NUMBERDIV;
+    default:
+        return 0;
+    }
 }
 
 // The code of a power whose exponent f is a whole number written as a number, 0 for others.
@@ -106,11 +141,21 @@ void compile(Compiler& p, Base* f) {
         return;
     }
     auto* m = static_cast<MainFragment*>(f);
+    float number;
+    if (m->Value2 && isnumber(m->Value1, number) && withnumber(m->efunc, false)) {
+        compile(p, m->Value2);
+        push(p, withnumber(m->efunc, false), number);
+        return;
+    }
     compile(p, m->Value1);
     if (!m->Value2)
         return;
     if (int power = m->efunc == MainFragment::POW ? wholeexponent(m->Value2) : 0) {
         push(p, power, static_cast<LinearFragment*>(m->Value2)->value);
+        return;
+    }
+    if (isnumber(m->Value2, number) && withnumber(m->efunc, true)) {
+        push(p, withnumber(m->efunc, true), number);
         return;
     }
     compile(p, m->Value2);
@@ -222,6 +267,30 @@ void run(const std::vector<Op>& ops, const float* x, int n, float* stack, unsign
             break;
         case WHOLEPOWER:
             wholepowerblock(top, static_cast<int>(op.value), failed, n);
+            break;
+        case ADDNUMBER:
+            for (int i = 0; i < n; i++)
+                top[i] = top[i] + op.value;
+            break;
+        case SUBNUMBER:
+            for (int i = 0; i < n; i++)
+                top[i] = top[i] - op.value;
+            break;
+        case NUMBERSUB:
+            for (int i = 0; i < n; i++)
+                top[i] = op.value - top[i];
+            break;
+        case MULNUMBER:
+            for (int i = 0; i < n; i++)
+                top[i] = top[i] * op.value;
+            break;
+        case DIVNUMBER:
+            for (int i = 0; i < n; i++)
+                top[i] = divisionrule(top[i], op.value, failed[i]);
+            break;
+        case NUMBERDIV:
+            for (int i = 0; i < n; i++)
+                top[i] = divisionrule(op.value, top[i], failed[i]);
             break;
         default:
             functionblock(op.code, top, failed, n);
