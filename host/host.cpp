@@ -83,8 +83,11 @@ Host* open(std::string_view title, ScreenSize size) {
         g_host = make_web_host(title, size);
 #else
         const char* script = std::getenv("RETRO_PLAYBACK");
+        const char* watch = std::getenv("RETRO_WATCH");
         if (script && *script)
             g_host = make_script_host(read_script(script), script);
+        else if (watch && *watch)
+            g_host = make_sdl_host(title, size, SdlWatch{read_script(watch), watch});
         else
             g_host = make_sdl_host(title, size);
 #endif

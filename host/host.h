@@ -16,8 +16,9 @@
 
 namespace host {
 
-// Time on the host clock in microseconds since the host opened: real time on SDL,
-// virtual time on the script host.
+// Time on the host clock in microseconds since the host opened: the program's time, the time
+// its waits asked for (host/program_clock.h), which real time follows on SDL; virtual time on
+// the script host.
 using Micros = std::int64_t;
 inline constexpr Micros kForever = INT64_MAX;
 
@@ -149,7 +150,7 @@ struct Event {
     char32_t codepoint = 0;
     Button button = Button::Left;
     int x = 0, y = 0; // pointer position in frame pixels (may lie outside the frame)
-    Micros time = 0;  // host clock when the event arrived
+    Micros time = 0;  // host clock when the program was given the event
 };
 
 struct Rect {
@@ -197,7 +198,8 @@ public:
     // The next pending event, if any. Never blocks and never lets time pass. (The SDL host reads
     // the window system here at most once a millisecond, and presents here a screen that has
     // waited a display refresh without a wait showing it, so that a program that computes for
-    // long is still seen.)
+    // long is still seen. While it records or plays a script, as on the script host, only a wait
+    // gives new events.)
     virtual std::optional<Event> poll() = 0;
 
     // Blocks until an event is pending or the clock reaches `deadline` (kForever: until an
@@ -234,10 +236,11 @@ public:
 
 // The host of this process, opened on first use with the window title and starting size: the
 // script host when the environment variable RETRO_PLAYBACK names a script, the SDL2 host
-// otherwise. Returns null when no screen can be shown, after saying on standard error what is
-// missing; later calls return the same result without trying again (retitling the host).
-// A script that cannot be read or has a bad line stops the process with exit status 2.
-// After install(), returns the installed host. In the web build it is always the web host.
+// otherwise (playing the script RETRO_WATCH names, if it names one). Returns null when no screen
+// can be shown, after saying on standard error what is missing; later calls return the same result
+// without trying again (retitling the host). A script that cannot be read or has a bad line stops
+// the process with exit status 2. After install(), returns the installed host. In the web build it
+// is always the web host.
 Host* open(std::string_view title, ScreenSize size);
 
 // The host opened so far, or null.

@@ -1,10 +1,12 @@
-// What the hosts on a real clock (SDL, web) share: the queue of events taken in and not yet
-// given to the program, and the pacing of the screen. A changed screen is presented at most
-// once per refresh, and a wait presents what is due before it sleeps, so that what the program
-// drew is on screen within one refresh.
+// What the hosts on a real clock (SDL, web) share: the program's time, which real time follows
+// (host/program_clock.h), the queue of events taken in and not yet given to the program, and
+// the pacing of the screen. A changed screen is presented at most once per refresh, and a wait
+// presents what is due before it sleeps, so that what the program drew is on screen within one
+// refresh.
 #pragma once
 
 #include "host/host.h"
+#include "host/program_clock.h"
 
 #include <deque>
 #include <optional>
@@ -13,9 +15,13 @@ namespace host {
 
 class PacedHost : public Host {
 public:
-    // Takes in what has come, and returns true as soon as an event is queued. Otherwise presents
-    // the screen if it is due and sleeps until the deadline, the next refresh when the screen
-    // waits for one, or input, whichever comes first; false at the deadline.
+    // The program's time: what its waits asked for.
+    Micros now() const final { return clock_.now(); }
+
+    // Takes in what has come, and returns true as soon as give() gives the program something.
+    // Otherwise presents the screen if it is due and sleeps until the real time of the
+    // deadline, the next refresh when the screen waits for one, or input, whichever comes
+    // first; false at the deadline, which the program's time then is.
     bool wait(Micros deadline) final;
 
 protected:
@@ -26,7 +32,23 @@ protected:
     Micros refresh() const { return refresh_; }
     void set_refresh(Micros refresh) { refresh_ = refresh; }
 
-    void queue(const Event& e) { queue_.push_back(e); }
+    // The host's own clock: microseconds of real time since it opened.
+    virtual Micros real() const = 0;
+    ProgramClock& clock() { return clock_; }
+    const ProgramClock& clock() const { return clock_; }
+
+    // Gives the program what a wait until `deadline` may give it; true when it has events. By
+    // default: all that was queued, at the program's time when it came.
+    virtual bool give(Micros deadline);
+    // Sleeps a while towards the real time of program time `t`, presenting what is due; false
+    // once that time has come.
+    bool sleep_towards(Micros t);
+
+    // Queues `e` for the program, at the program's time.
+    void queue(Event e) {
+        e.time = clock_.now();
+        queue_.push_back(e);
+    }
     bool queued() const { return !queue_.empty(); }
     // The event queued first, taken off the queue; nothing when the queue is empty.
     std::optional<Event> next_event();
@@ -40,15 +62,16 @@ protected:
     virtual bool presentation_pending() const = 0;
     // Renders the screen and shows it.
     virtual void show_frame() = 0;
-    // Sleeps until the clock reaches `until` or input comes in; it may return early, as wait()
+    // Sleeps until real() reaches `until` or input comes in; it may return early, as wait()
     // looks again.
     virtual void block(Micros until) = 0;
 
 private:
+    ProgramClock clock_;
     std::deque<Event> queue_;
     Micros refresh_;
     Micros longest_block_;
-    Micros next_present_ = 0;
+    Micros next_present_ = 0; // real time
 };
 
 } // namespace host

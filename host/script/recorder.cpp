@@ -3,8 +3,14 @@
 #include "host/keys.h"
 #include "host/quoting.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -44,14 +50,6 @@ void ScriptRecorder::line(const std::string& text) {
     out_(text);
 }
 
-void ScriptRecorder::wait_until(Micros time) {
-    std::int64_t ms = time / 1000;
-    if (ms > written_ms_) {
-        line("wait " + std::to_string(ms - written_ms_));
-        written_ms_ = ms;
-    }
-}
-
 bool ScriptRecorder::script_held(Key key) const {
     return std::any_of(held_.begin(), held_.end(), [&](const auto& h) { return h.second == key; });
 }
@@ -63,86 +61,74 @@ void ScriptRecorder::take(const Event& e, const Rect& client) {
         if (e.repeat || e.key == Key::Unknown)
             return;
         flush_key(std::nullopt);
-        if (is_modifier(e.key)) {
-            modifiers_.push_back({e.key, e.time});
+        if (left_of(e.key) == Key::LAlt) {
+            alts_.push_back(e.key);
             return;
         }
-        flush_modifiers();
-        key_ = Down{e.key, e.time};
+        flush_alt();
+        if (is_modifier(e.key))
+            return key_down(e.key, std::nullopt);
+        key_ = e.key;
         return;
     case Type::Text:
         if (e.repeat)
             return;
         if (key_)
             return flush_key(e.codepoint);
-        text(e.codepoint, e.time);
+        text(e.codepoint);
         return;
     case Type::KeyUp:
         if (e.key == Key::Unknown)
             return;
         flush_key(std::nullopt);
-        key_up(e.key, e.time);
+        key_up(e.key);
         return;
     case Type::MouseMove:
+        flush_key(std::nullopt);
+        pointer(e, client); // an Alt held back stays so: a move does not use it
+        return;
     case Type::MouseDown:
     case Type::MouseUp:
         flush_key(std::nullopt);
-        flush_modifiers();
+        flush_alt();
         pointer(e, client);
         return;
     case Type::Close:
-        finish();
-        wait_until(e.time);
+        flush_key(std::nullopt);
+        flush_alt();
         line("close");
         return;
     }
 }
 
-void ScriptRecorder::host_key(Micros) {
+void ScriptRecorder::host_key() {
     flush_key(std::nullopt);
-    // Only an Alt pressed for the host's key is left out: played again alone it would open a
-    // Windows program's menu. A Ctrl or Shift the program saw held, and it is written as it was
-    // (skyrook fires while Ctrl is down, so the Ctrl of Ctrl+F5 fires a shot).
-    std::vector<Down> downs;
-    downs.swap(modifiers_);
-    for (const Down& d : downs)
-        if (left_of(d.key) == Key::LAlt)
-            modifiers_.push_back(d);
-        else
-            key_down(d.key, d.time, std::nullopt);
-    modifiers_with_host_ = !modifiers_.empty();
+    alts_with_host_ = !alts_.empty();
 }
 
-void ScriptRecorder::shot(const std::string& file, Micros time) {
+void ScriptRecorder::flush() {
     flush_key(std::nullopt);
-    wait_until(time);
-    line("shot " + file);
 }
 
-void ScriptRecorder::finish() {
-    flush_key(std::nullopt);
-    flush_modifiers();
-}
-
-void ScriptRecorder::flush_modifiers() {
-    std::vector<Down> downs;
-    downs.swap(modifiers_);
-    modifiers_with_host_ = false;
-    for (const Down& d : downs)
-        key_down(d.key, d.time, std::nullopt);
+void ScriptRecorder::flush_alt() {
+    std::vector<Key> alts;
+    alts.swap(alts_);
+    alts_with_host_ = false;
+    for (Key k : alts)
+        key_down(k, std::nullopt);
 }
 
 void ScriptRecorder::flush_key(std::optional<char32_t> typed) {
     if (!key_)
         return;
-    Down d = *key_;
+    Key k = *key_;
     key_.reset();
-    key_down(d.key, d.time, typed);
+    key_down(k, typed);
 }
 
-void ScriptRecorder::key_down(Key key, Micros time, std::optional<char32_t> typed) {
+void ScriptRecorder::key_down(Key key, std::optional<char32_t> typed) {
     if (held_.count(key) || typed_.count(key))
-        key_up(key, time); // its release never came (the window lost the keyboard meanwhile)
+        key_up(key); // its release never came (the window lost the keyboard meanwhile)
     Key named = left_of(key);
     if (script_held(named))
         named = key; // both modifiers of a kind down: the right one has no name
@@ -153,7 +139,6 @@ void ScriptRecorder::key_down(Key key, Micros time, std::optional<char32_t> type
     if (!script_held(Key::LCtrl) && !script_held(Key::LAlt))
         if (char32_t c = us_char_of(named, script_held(Key::LShift)))
             types = c;
-    wait_until(time);
     if (nameable && types == typed) {
         line("hold " + std::string(name));
         held_[key] = named;
@@ -169,28 +154,24 @@ void ScriptRecorder::key_down(Key key, Micros time, std::optional<char32_t> type
     }
 }
 
-void ScriptRecorder::key_up(Key key, Micros time) {
-    auto pending = std::find_if(modifiers_.begin(), modifiers_.end(),
-                                [&](const Down& d) { return d.key == key; });
-    if (pending != modifiers_.end()) {
-        if (modifiers_with_host_) { // pressed only for the host's own key
-            modifiers_.erase(pending);
-            modifiers_with_host_ = !modifiers_.empty();
+void ScriptRecorder::key_up(Key key) {
+    if (auto alt = std::find(alts_.begin(), alts_.end(), key); alt != alts_.end()) {
+        if (alts_with_host_) { // pressed only for the host's own key
+            alts_.erase(alt);
+            alts_with_host_ = !alts_.empty();
             return;
         }
-        flush_modifiers();
+        flush_alt();
     }
     if (auto h = held_.find(key); h != held_.end()) {
-        wait_until(time);
         line("release " + std::string(key_name(h->second)));
         held_.erase(h);
     }
     typed_.erase(key);
 }
 
-void ScriptRecorder::text(char32_t c, Micros time) {
-    flush_modifiers();
-    wait_until(time);
+void ScriptRecorder::text(char32_t c) {
+    flush_alt();
     if (typeable(c))
         line("type " + encode_utf8(c));
     else
@@ -201,8 +182,6 @@ void ScriptRecorder::pointer(const Event& e, const Rect& client) {
     if (e.type != Event::Type::MouseMove && e.button == Button::Middle)
         return; // the script language has no middle button, and the stand-ins take none
     std::pair<int, int> at{e.x - client.x, e.y - client.y};
-    if (pointer_ != at || e.type != Event::Type::MouseMove)
-        wait_until(e.time);
     if (pointer_ != at) {
         line("move " + std::to_string(at.first) + " " + std::to_string(at.second));
         pointer_ = at;
@@ -218,40 +197,93 @@ void ScriptRecorder::pointer(const Event& e, const Rect& client) {
 }
 
 std::unique_ptr<Recording> Recording::open(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (!file) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const bool made = fd >= 0;
+    if (fd < 0 && errno == EEXIST)
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC); // changed only once the window is open
+    if (fd < 0) {
         std::fprintf(stderr, "%s: cannot record to %s: %s\n", program_name().c_str(),
                      quoted(path).c_str(), std::strerror(errno));
         return nullptr;
     }
-    return std::unique_ptr<Recording>(new Recording(file, path));
+    return std::unique_ptr<Recording>(new Recording(fd, path, made));
 }
 
-Recording::Recording(std::FILE* file, std::string path)
-    : file_(file), path_(std::move(path)), script_([this](const std::string& l) { write(l); }) {
+Recording::Recording(int fd, std::string path, bool made)
+    : fd_(fd), path_(std::move(path)), made_(made) {}
+
+Recording::~Recording() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!started_ && made_)
+        ::unlink(path_.c_str()); // no window opened: nothing was recorded
+}
+
+void Recording::start() {
+    started_ = true;
+    struct stat st {};
+    regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular_ && ::ftruncate(fd_, 0) != 0)
+        return stop(errno);
     char when[32] = "";
     std::time_t now = std::time(nullptr);
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-    write(std::string("# ") + program_invocation_short_name + ", recorded " + when +
-          "; play it with RETRO_PLAYBACK=" + path_);
+    write("# " + program_name() + ", recorded " + when +
+          "; play it with RETRO_PLAYBACK=" + shown(path_) + "\n");
 }
 
-Recording::~Recording() {
-    script_.finish();
-    if (file_)
-        std::fclose(file_);
+void Recording::command(const std::string& line, std::int64_t ms) {
+    std::string text;
+    if (ms > written_ms_)
+        text = "wait " + std::to_string(ms - written_ms_) + "\n";
+    written_ms_ = std::max(written_ms_, ms);
+    write(text + line + "\n");
 }
 
-void Recording::write(const std::string& line) {
-    if (!file_)
+void Recording::comment(const std::string& line) {
+    write(line + "\n");
+}
+
+// Whole lines or nothing: a write cut short is taken back from a regular file; a pipe takes
+// writes of up to PIPE_BUF bytes whole or not at all, and the lines here are far shorter.
+void Recording::write(const std::string& text) {
+    if (fd_ < 0 || !started_)
         return;
-    if (std::fputs(line.c_str(), file_) < 0 || std::fputc('\n', file_) < 0 ||
-        std::fflush(file_) != 0) {
-        std::fprintf(stderr, "%s: cannot write the recording %s: %s; recording stopped\n",
-                     program_name().c_str(), quoted(path_).c_str(), std::strerror(errno));
-        std::fclose(file_);
-        file_ = nullptr;
+    // A write past the file size limit, or to a pipe whose reader has gone, then fails with
+    // EFBIG or EPIPE and is said, instead of its signal ending the program.
+    struct sigaction ignore {
+    }, old_pipe{}, old_xfsz{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old_pipe);
+    sigaction(SIGXFSZ, &ignore, &old_xfsz);
+    std::size_t done = 0;
+    int error = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += std::size_t(n);
     }
+    sigaction(SIGPIPE, &old_pipe, nullptr);
+    sigaction(SIGXFSZ, &old_xfsz, nullptr);
+    if (!error) {
+        size_ += std::int64_t(done);
+        return;
+    }
+    if (done > 0 && regular_ && ::ftruncate(fd_, size_) != 0)
+        error = errno;
+    stop(error);
+}
+
+void Recording::stop(int error) {
+    std::fprintf(stderr, "%s: cannot write the recording %s: %s; recording stopped\n",
+                 program_name().c_str(), quoted(path_).c_str(), std::strerror(error));
+    ::close(fd_);
+    fd_ = -1;
 }
 
 } // namespace host

@@ -1,24 +1,30 @@
-// What the user does in the SDL host's window, written as a script for the script host
+// What the user does in a live host's window, written as a script for the script host
 // (RETRO_RECORD=FILE), so that RETRO_PLAYBACK=FILE plays it again and shows the same screens.
 //
-// Every event the program is given becomes a line, at its time: `wait MS` for the milliseconds
-// since the line before, `hold NAME` and `release NAME` for a key going down and up (so that
-// the time a key is held, and with it the PC's typematic repeat, is kept), `move X Y` in client
-// coordinates, `press` and `release` of the left and right buttons, `close`. A character typed
-// by a key that the script language cannot name, or that its key does not type on a US
-// keyboard (another layout, Caps Lock, the keypad with Num Lock on), is written as `type C`,
-// which replays it from its US key with no time held. Repeats of the window system are left
-// out, as the stand-ins repeat for themselves. Keys the host takes for itself (the Enter of
-// Alt+Enter, the F5 of Ctrl+F5) are not written, and neither is an Alt press that only went
-// with them, so that the program played again does not see Alt pressed alone (which opens a
-// Windows program's menu) where the user's program saw it pressed with another key. A Shift
-// or Ctrl held for them is written: the program saw it held (skyrook fires while Ctrl is down).
-// Keys the script language has no name for and the middle button are noted in a comment.
+// ScriptRecorder turns the user's events into script commands, one line each: `hold NAME` and
+// `release NAME` for a key going down and up (so that the time a key is held, and with it the
+// PC's typematic repeat, is kept), `move X Y` in client coordinates, `press` and `release` of
+// the left and right buttons, `close`. A character typed by a key that the script language
+// cannot name, or that its key does not type on a US keyboard (another layout, Caps Lock, the
+// keypad with Num Lock on), is written as `type C`, which types it with its US key at once.
+// Repeats of the window system are left out, as the stand-ins repeat for themselves. Keys the
+// script language has no name for and the middle button are noted in a comment.
+//
+// A live host that records gives the program the events of these lines, read back with
+// ScriptReader, and nothing else: what the program saw is what the recording says, by
+// construction. An Alt press is held back until the next key, button or its own release, so
+// that an Alt pressed only with a key the host takes for itself (the Enter of Alt+Enter) never
+// reaches the program: played again alone, it would open a Windows program's menu. Shift and
+// Ctrl are written when they go down (skyrook fires while Ctrl is down, the Ctrl of Ctrl+F5
+// too).
+//
+// Recording writes the lines to the file as the host gives them to the program, each after a
+// `wait MS` stamped with the program's time (host/program_clock.h).
 #pragma once
 
 #include "host/host.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,66 +37,75 @@ namespace host {
 
 class ScriptRecorder {
 public:
-    // Each complete line (without its line end) goes to `out`.
+    // Each command or comment line (without its line end) goes to `out`.
     explicit ScriptRecorder(std::function<void(const std::string&)> out);
 
-    // An event as the host gives it to the program; pointer positions are frame pixels, and
-    // `client` is the client area of the frame shown (empty: the whole frame).
+    // An event as the window gives it; pointer positions are frame pixels, and `client` is the
+    // client area of the frame shown (empty: the whole frame).
     void take(const Event& e, const Rect& client);
-    // The host took a key for itself at `time` (Alt+Enter, Ctrl+F5).
-    void host_key(Micros time);
-    // The host saved a screenshot of the window as `file` at `time`.
-    void shot(const std::string& file, Micros time);
-    // Writes what still waits for the event after it (a key press waiting for its character).
-    void finish();
+    // The host took a key for itself (Alt+Enter, Ctrl+F5): an Alt held back goes with it.
+    void host_key();
+    // Writes a key press still waiting for the character it types: the window has given all
+    // it had.
+    void flush();
 
 private:
-    struct Down {
-        Key key;
-        Micros time;
-    };
-
     void line(const std::string& text);
-    void wait_until(Micros time);
-    void flush_modifiers();
+    void flush_alt();
     void flush_key(std::optional<char32_t> typed);
-    void key_down(Key key, Micros time, std::optional<char32_t> typed);
-    void key_up(Key key, Micros time);
-    void text(char32_t c, Micros time);
+    void key_down(Key key, std::optional<char32_t> typed);
+    void key_up(Key key);
+    void text(char32_t c);
     void pointer(const Event& e, const Rect& client);
     bool script_held(Key key) const;
 
     std::function<void(const std::string&)> out_;
-    std::int64_t written_ms_ = 0;      // the script's time after the lines written
-    std::vector<Down> modifiers_;      // Shift, Ctrl, Alt presses not yet written
-    bool modifiers_with_host_ = false; // the host took a key while they were down
-    std::optional<Down> key_;          // a key press waiting for the character it types
-    std::map<Key, Key> held_;          // keys held in the script: the user's key, its name's
-    std::set<Key> typed_;              // keys down that were written as `type` or not at all
-    std::set<Button> pressed_;         // buttons pressed in the script
+    std::vector<Key> alts_;       // Alt presses held back
+    bool alts_with_host_ = false; // the host took a key while they were down
+    std::optional<Key> key_;      // a key press waiting for the character it types
+    std::map<Key, Key> held_;     // keys held in the script: the user's key, its name's
+    std::set<Key> typed_;         // keys down that were written as `type` or not at all
+    std::set<Button> pressed_;    // buttons pressed in the script
     std::optional<std::pair<int, int>> pointer_; // the script's pointer, once moved
 };
 
-// The recording RETRO_RECORD asks for: a ScriptRecorder writing to `path` (created or emptied),
-// which starts with a comment naming the program and the time. Lines are written as they are
-// complete; a write that fails is said once on standard error and ends the recording. Null
-// when the file cannot be made, after saying so ("PROGRAM: cannot record to 'PATH': why").
+// The file RETRO_RECORD names. It is opened at once, so that a name that cannot be written is
+// said before the window opens, but changed only by start(), once the window is open: a run
+// that opens no window leaves a file of that name as it was (and removes one it made).
+// Lines are written whole or not at all, each in one write as the program is given it; a write
+// that fails (a full disk, the file size limit, a pipe whose reader has gone) is said once on
+// standard error, leaves the file ending with the last whole line, ends the recording, and the
+// program runs on. The header names the program, the time and the file, with what cannot
+// stand in a comment line written as \xNN.
 class Recording {
 public:
+    // Null when the file cannot be made, after saying so ("PROGRAM: cannot record to 'PATH':
+    // why").
     static std::unique_ptr<Recording> open(const std::string& path);
     ~Recording();
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
 
-    ScriptRecorder& script() { return script_; }
+    // The window is open: the file is emptied and the header written.
+    void start();
+    // `line`, given to the program at program time `ms`: after a `wait` line for the time since
+    // the line before, if any has passed.
+    void command(const std::string& line, std::int64_t ms);
+    // A comment line, which takes no time.
+    void comment(const std::string& line);
 
 private:
-    Recording(std::FILE* file, std::string path);
+    Recording(int fd, std::string path, bool made);
     void write(const std::string& line);
+    void stop(int error);
 
-    std::FILE* file_;
+    int fd_;
     std::string path_;
-    ScriptRecorder script_;
+    bool made_; // the file did not exist before
+    bool started_ = false;
+    bool regular_ = false; // a regular file, which a cut line can be taken back from
+    std::int64_t size_ = 0;
+    std::int64_t written_ms_ = 0; // the script's time after the lines written
 };
 
 } // namespace host

@@ -3,12 +3,21 @@
 // (elsewhere SDL_WaitEventTimeout) and a short precise sleep at the end, so a waiting program
 // costs no CPU and a wait ends at its deadline. Presentation and sound are in sdl_present.* and
 // sdl_audio.*.
+//
+// The program runs on its own time (host/program_clock.h), which real time follows. The host
+// has three ways of giving it input: as the window gives it; recording (RETRO_RECORD), where
+// the program gets the events of the recorded lines, one command per wait, stamped so that the
+// script host gives them at the same waits; watching (RETRO_WATCH), where a script plays by the
+// script host's rules (host/script/script_player.h) at the speed it was recorded.
 #include "host/sdl/sdl_host.h"
 
 #include "host/keys.h"
 #include "host/paced_host.h"
 #include "host/presentation.h"
+#include "host/quoting.h"
+#include "host/script/output_files.h"
 #include "host/script/recorder.h"
+#include "host/script/script_player.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/sdl_present.h"
@@ -21,7 +30,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <thread>
 
@@ -41,11 +52,29 @@ constexpr Micros kPumpInterval = 1'000;
 // few tenths of one late: off X it is given the whole milliseconds that end before this part.)
 constexpr Micros kWakeMargin = 300;
 
+// The exit status of a run whose program ended before a `shot` or `sound` of the script watched.
+constexpr int kStatusNotWritten = 4;
+
 class SdlHost final : public PacedHost {
 public:
-    explicit SdlHost(ScreenSize size) : PacedHost(1'000'000 / 60, kSignalCheck), size_(size) {}
+    SdlHost(ScreenSize size, std::optional<SdlWatch> watch)
+        : PacedHost(1'000'000 / 60, kSignalCheck), size_(size) {
+        if (watch) {
+            sound_.emplace(check_script_or_exit(watch->script, watch->name));
+            player_.emplace(std::move(watch->script));
+            watch_name_ = shown(watch->name);
+        }
+    }
 
     ~SdlHost() override {
+        if (player_ && !watch_over_)
+            if (auto unplayed = player_->unplayed(watch_name_)) {
+                std::fprintf(stderr, "%s\n", unplayed->message.c_str());
+                if (unplayed->output_missing) {
+                    std::fflush(nullptr);
+                    std::_Exit(kStatusNotWritten);
+                }
+            }
         audio_.close();
         if (display_lost()) { // SDL would wait for ever on the dead connection to destroy these
             (void)cursor_.release();
@@ -57,10 +86,11 @@ public:
     }
 
     bool open(std::string_view title) {
-        if (std::string path = env("RETRO_RECORD"); !path.empty()) {
+        if (std::string path = env("RETRO_RECORD"); !path.empty() && !player_) {
             recording_ = Recording::open(path);
             if (!recording_)
                 std::exit(2);
+            recorder_.emplace([this](const std::string& line) { recorded(line); });
         }
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         std::string drivers = video_drivers();
@@ -103,13 +133,10 @@ public:
         // Timers of this thread fire at their time, not up to 50 us later (the kernel's default
         // slack), so that a wait ends at its deadline.
         prctl(PR_SET_TIMERSLACK, 1'000UL);
+        clock() = ProgramClock(real());
+        if (recording_)
+            recording_->start();
         return true;
-    }
-
-    Micros now() const override {
-        return std::chrono::duration_cast<std::chrono::microseconds>(
-                   std::chrono::steady_clock::now() - start_)
-            .count();
     }
 
     std::optional<Event> poll() override {
@@ -117,7 +144,7 @@ public:
             take_events();
         // A screen waiting for a refresh is shown by the next wait, where the time it takes comes
         // out of the sleep; only a program that computes without waiting has it shown here.
-        if (now() - pending_since_ >= refresh())
+        if (real() - pending_since_ >= refresh())
             present_if_due();
         return next_event();
     }
@@ -128,7 +155,12 @@ public:
     }
     void damage() override { mark(damaged_); }
 
-    void tone(double hz, Micros at) override { audio_.tone(hz, at, now()); }
+    void tone(double hz, Micros at) override {
+        at = std::max(at, now());
+        if (sound_)
+            sound_->tone(hz, at);
+        audio_.tone(hz, clock().real_of(at), real());
+    }
 
     void set_cursor(const Cursor* cursor) override {
         if (display_lost())
@@ -167,7 +199,162 @@ private:
     bool last_down_repeat_ = false;
 
     SdlAudio audio_;
-    std::unique_ptr<Recording> recording_; // RETRO_RECORD
+
+    // Recording (RETRO_RECORD): the lines made of the user's input wait here until a wait of the
+    // program can take them at a stamp the script host keeps.
+    struct Recorded {
+        enum class Kind : std::uint8_t { Command, Comment, Shot } kind = Kind::Command;
+        std::string line;
+        std::vector<ScriptStep> steps; // what the program is given for it
+        Micros came = 0;               // real time
+    };
+    std::unique_ptr<Recording> recording_;
+    std::optional<ScriptRecorder> recorder_;
+    ScriptReader reader_;
+    std::deque<Recorded> recorded_;
+    ScriptPointer pointer_; // recording and watching
+
+    // Watching (RETRO_WATCH).
+    std::optional<ScriptPlayer> player_;
+    std::optional<ScriptSound> sound_;
+    std::string watch_name_;
+    bool watch_over_ = false; // played to the end, or closed: the window gives input again
+    bool watch_cut_ = false;  // the user closed the window while it played
+
+    Micros real() const override {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now() - start_)
+            .count();
+    }
+
+    bool give(Micros deadline) override {
+        if (player_ && !watch_over_)
+            return watch(deadline);
+        if (recorder_)
+            return give_recorded(deadline);
+        return PacedHost::give(deadline);
+    }
+
+    // The client area of the frame shown, brought up to date.
+    Rect client() {
+        if (!display_lost() && render_damage())
+            mark(stale_);
+        return presenter_->frame().client;
+    }
+
+    // A line the recorder made of the user's input, read back into what the program is given.
+    // Of a run of moves not yet given only the last is kept: the program would see no other.
+    void recorded(const std::string& line) {
+        Recorded r;
+        r.line = line;
+        r.came = real();
+        if (line.starts_with("#")) {
+            r.kind = Recorded::Kind::Comment;
+        } else if (auto error = reader_.read(line)) {
+            std::fprintf(stderr, "%s: the recording left out %s: %s\n", program_name().c_str(),
+                         quoted(line).c_str(), error->message.c_str());
+            return;
+        } else {
+            r.steps = reader_.take_steps();
+        }
+        auto is_move = [](const Recorded& x) { return x.line.starts_with("move "); };
+        if (!recorded_.empty() && is_move(recorded_.back()) && is_move(r))
+            recorded_.back() = std::move(r);
+        else
+            recorded_.push_back(std::move(r));
+    }
+
+    // Gives the program what was recorded, as far as this wait (until `deadline`) can take it:
+    // comments and shots, then one command. True when it gave a command.
+    bool give_recorded(Micros deadline) {
+        while (!recorded_.empty()) {
+            Recorded& r = recorded_.front();
+            if (r.kind == Recorded::Kind::Comment) {
+                recording_->comment(r.line);
+                recorded_.pop_front();
+                continue;
+            }
+            auto ms = clock().stamp(r.came, deadline);
+            if (!ms)
+                return false;
+            if (r.kind == Recorded::Kind::Shot) {
+                client(); // the frame brought up to date
+                if (std::string name = save_window_shot(presenter_->frame()); !name.empty()) {
+                    clock().given(*ms);
+                    recording_->command("shot " + name, *ms);
+                }
+                recorded_.pop_front();
+                continue;
+            }
+            clock().given(*ms);
+            recording_->command(r.line, *ms);
+            give_steps(r.steps);
+            recorded_.pop_front();
+            return true;
+        }
+        return false;
+    }
+
+    void give_steps(const std::vector<ScriptStep>& steps) {
+        for (const ScriptStep& step : steps)
+            for (const Event& e : pointer_.events(step, now(), [this] { return client(); }))
+                queue(e);
+    }
+
+    // A wait while a script plays: the player's rules, in real time.
+    bool watch(Micros deadline) {
+        const ScriptPlayer::Hooks hooks{
+            [this](Micros t) { return watch_until(t); },
+            [this](const ScriptStep& step, Micros now) { watch_output(step, now); }};
+        ScriptPlayer::Turn turn = player_->wait(now(), deadline, hooks);
+        clock().move_to(turn.now);
+        switch (turn.outcome) {
+        case ScriptPlayer::Outcome::Input:
+            give_steps({*turn.input});
+            return true;
+        case ScriptPlayer::Outcome::Deadline:
+            return false;
+        case ScriptPlayer::Outcome::Cut:
+            watch_over_ = true;
+            queue(Event{}); // Close, the user's
+            return true;
+        case ScriptPlayer::Outcome::End:
+            break;
+        }
+        watch_over_ = true;
+        std::fprintf(stderr, "%s: replay finished\n", program_name().c_str());
+        return PacedHost::give(deadline); // the window's own input from now on
+    }
+
+    // While a script plays, program time passes to `t` in real time; the user's input is left
+    // out, but for closing the window.
+    bool watch_until(Micros t) {
+        for (;;) {
+            take_events();
+            if (watch_cut_)
+                return false;
+            if (!sleep_towards(t))
+                return true;
+        }
+    }
+
+    void watch_output(const ScriptStep& step, Micros now) {
+        std::string error;
+        if (step.kind == ScriptStep::Kind::Shot) {
+            client(); // the frame brought up to date
+            error = usable(presenter_->frame())
+                        ? write_png(step.file, presenter_->frame())
+                        : "no screen to take a shot of: the program has not shown one";
+        } else {
+            error = sound_->write(step, now, write_wav);
+        }
+        if (error.empty())
+            return;
+        std::fprintf(stderr, "%s:%s: %s\n", watch_name_.c_str(), std::to_string(step.line).c_str(),
+                     error.c_str());
+        player_->stop();
+        std::exit(2);
+    }
 
     bool presentation_pending() const override {
         return !display_lost() && ((damaged_ && render_) || stale_);
@@ -176,7 +363,7 @@ private:
     // Sets `flag` (damaged_ or stale_), noting when the screen began to need presenting.
     void mark(bool& flag) {
         if (!presentation_pending())
-            pending_since_ = now();
+            pending_since_ = real();
         flag = true;
     }
 
@@ -200,13 +387,15 @@ private:
     // connection when that was last done kPumpInterval ago or more; queues Close once the
     // display is lost.
     void take_events() override {
-        if (now() - last_pump_ >= kPumpInterval) {
+        if (real() - last_pump_ >= kPumpInterval) {
             SDL_PumpEvents();
-            last_pump_ = now();
+            last_pump_ = real();
         }
         SDL_Event e;
         while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
             handle(e);
+        if (recorder_)
+            recorder_->flush(); // a key and its character come together
         if (display_lost() && !loss_told_) {
             loss_told_ = true;
             push(Event{}); // Close
@@ -219,7 +408,7 @@ private:
     // part is slept on its own: a processor left idle for long goes into a deep sleep that it
     // leaves late, while it leaves a short one promptly.
     void block(Micros until) override {
-        audio_.before_wait(until - now());
+        audio_.before_wait(until - real());
         if (!display_lost() && wait_for_window_system(until - kWakeMargin))
             return;
         std::this_thread::sleep_until(start_ + std::chrono::microseconds(until));
@@ -228,7 +417,7 @@ private:
     // Waits until the clock reaches `until` (off X, for the whole milliseconds until then) or
     // the window system has something to read; true in that case.
     bool wait_for_window_system(Micros until) {
-        Micros left = until - now();
+        Micros left = until - real();
         if (x11_) {
             if (!x11_->wait(left))
                 return false;
@@ -239,17 +428,21 @@ private:
             return false;
         SDL_Event e;
         bool got = SDL_WaitEventTimeout(&e, int(left / 1000)) != 0;
-        last_pump_ = now(); // SDL read the connection while it waited
+        last_pump_ = real(); // SDL read the connection while it waited
         if (got)
             handle(e);
         return got;
     }
 
-    void push(Event e) {
-        e.time = now();
-        queue(e);
-        if (recording_)
-            recording_->script().take(e, presenter_->frame().client);
+    // An event from the window: to the program as it comes, or through the recorder, or, while
+    // a script plays, only the close.
+    void push(const Event& e) {
+        if (player_ && !watch_over_)
+            watch_cut_ = watch_cut_ || e.type == Event::Type::Close;
+        else if (recorder_)
+            recorder_->take(e, presenter_->frame().client);
+        else
+            queue(e);
     }
 
     void mouse(Event::Type type, int x, int y, Button button = Button::Left) {
@@ -377,10 +570,13 @@ private:
 
     // The program is told that a key it has no use for went down and up, so that the Alt or Ctrl
     // held with it does not count as pressed alone (Alt alone opens a Windows program's menu).
+    // The recorder instead keeps from the program an Alt pressed only for the host's key.
     void take_host_key(SDL_Scancode code) {
         host_key_ = code;
-        if (recording_)
-            recording_->script().host_key(now());
+        if (recorder_)
+            return recorder_->host_key();
+        if (player_ && !watch_over_)
+            return;
         Event down;
         down.type = Event::Type::KeyDown;
         down.key = Key::Unknown;
@@ -391,12 +587,18 @@ private:
     }
 
     // Ctrl+F5: what the window shows, brought up to date, as a PNG in the current directory.
+    // While recording it is taken at the program's next wait, where the script host takes the
+    // `shot` line's.
     void save_shot() {
-        if (!display_lost() && render_damage())
-            mark(stale_);
-        std::string name = save_window_shot(presenter_->frame());
-        if (!name.empty() && recording_)
-            recording_->script().shot(name, now());
+        if (recorder_) {
+            Recorded r;
+            r.kind = Recorded::Kind::Shot;
+            r.came = real();
+            recorded_.push_back(std::move(r));
+            return;
+        }
+        client();
+        save_window_shot(presenter_->frame());
     }
 
     // The largest display. A window larger than that cannot be seen whole, and what is drawn
@@ -446,8 +648,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<Host> make_sdl_host(std::string_view title, ScreenSize size) {
-    auto host = std::make_unique<SdlHost>(size);
+std::unique_ptr<Host> make_sdl_host(std::string_view title, ScreenSize size,
+                                    std::optional<SdlWatch> watch) {
+    auto host = std::make_unique<SdlHost>(size, std::move(watch));
     if (!host->open(title))
         return nullptr;
     return host;

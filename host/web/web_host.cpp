@@ -159,11 +159,6 @@ public:
 
     bool open() { return web_open(size_.width, size_.height, size_.pixel_aspect); }
 
-    Micros now() const override {
-        seen_ = to_host(web_now());
-        return seen_;
-    }
-
     std::optional<Event> poll() override {
         take_events();
         return next_event();
@@ -176,10 +171,9 @@ public:
     void damage() override { damaged_ = true; }
 
     void tone(double hz, Micros at) override {
-        // Earlier than the clock the program last read counts as then. (Not as now: the
-        // browser's clock moves in steps of 0.1 ms, and a tone timed from one reading would
-        // lose a step to the next.)
-        at = std::max(at, seen_);
+        // Earlier than the program's time counts as then; the page plays it at the real time
+        // that program time is due.
+        at = clock().real_of(std::max(at, now()));
         tones_.set(hz, at);
         if (tones_.changes().size() > kToneLog)
             tones_.drop_first(tones_.changes().size() - kToneLog);
@@ -204,7 +198,6 @@ public:
 
 private:
     ScreenSize size_;
-    mutable Micros seen_ = 0; // the clock as now() last returned it
     std::function<void(Frame&)> render_;
     Frame frame_;
     bool damaged_ = true;
@@ -220,6 +213,7 @@ private:
     bool redraw_ = true; // the picture's size changed: all of it again
 
     Micros to_host(double ms) const { return std::llround(ms * 1000.0); }
+    Micros real() const override { return to_host(web_now()); }
 
     bool presentation_pending() const override { return damaged_ && render_; }
 
@@ -311,7 +305,6 @@ private:
         RawEvent raw;
         while (web_take_event(&raw)) {
             Event e;
-            e.time = to_host(raw.time);
             e.repeat = raw.repeat != 0;
             switch (raw.type) {
             case kKeyDown:

@@ -1,5 +1,5 @@
-// The pacing the SDL and web hosts share, on a host whose clock moves only in block(): what it
-// presents and how long it sleeps, written down as a log.
+// The pacing the SDL and web hosts share, on a host whose real clock moves only in block(): what
+// it presents and how long it sleeps, written down as a log; and the program's time it keeps.
 #include "host/paced_host.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +17,17 @@ class LoggedHost final : public PacedHost {
 public:
     explicit LoggedHost(Micros longest_block = kForever) : PacedHost(kRefresh, longest_block) {}
 
-    Micros clock = 0;
+    Micros real_time = 0;
     bool changed = false;        // the screen needs presenting
     std::deque<Micros> arrivals; // when the next events come in
     std::string log;
 
     void change_at(Micros t) {
-        clock = t;
+        real_time = t;
         changed = true;
     }
 
-    Micros now() const override { return clock; }
+    Micros real() const override { return real_time; }
     std::optional<Event> poll() override { return next_event(); }
     void set_screen(std::function<void(Frame&)>) override {}
     void damage() override {}
@@ -37,20 +37,20 @@ public:
 
 private:
     void take_events() override {
-        while (!arrivals.empty() && arrivals.front() <= clock) {
+        while (!arrivals.empty() && arrivals.front() <= real_time) {
             queue(Event{});
             arrivals.pop_front();
         }
     }
     bool presentation_pending() const override { return changed; }
     void show_frame() override {
-        log += "present " + std::to_string(clock) + "; ";
+        log += "present " + std::to_string(real_time) + "; ";
         changed = false;
     }
     // Sleeps to `until`, or to the next event's arrival if that is sooner.
     void block(Micros until) override {
         log += "block " + std::to_string(until) + "; ";
-        clock = arrivals.empty() ? until : std::min(until, arrivals.front());
+        real_time = arrivals.empty() ? until : std::min(until, arrivals.front());
     }
 };
 
@@ -59,6 +59,7 @@ TEST(PacedHost, PresentsBeforeItSleepsAndAtMostOncePerRefresh) {
     h.change_at(1'000);
     EXPECT_FALSE(h.wait(5'000));
     EXPECT_EQ(h.log, "present 1000; block 5000; ");
+    EXPECT_EQ(h.now(), 5'000); // the program's time: the deadline
     // A change within the refresh is shown when it is over, by a wait that sleeps until then.
     h.log.clear();
     h.change_at(6'000);
@@ -70,7 +71,8 @@ TEST(PacedHost, AnEventEndsTheWaitAndAQueuedOneEndsItAtOnce) {
     LoggedHost h;
     h.arrivals = {3'000, 3'000};
     EXPECT_TRUE(h.wait(kForever));
-    EXPECT_EQ(h.clock, 3'000);
+    EXPECT_EQ(h.real_time, 3'000);
+    EXPECT_EQ(h.now(), 3'000); // the program's time when the event came
     EXPECT_EQ(h.log, "block " + std::to_string(kForever) + "; ");
     h.log.clear();
     h.changed = true;
@@ -83,7 +85,7 @@ TEST(PacedHost, AnEventEndsTheWaitAndAQueuedOneEndsItAtOnce) {
 
 TEST(PacedHost, ADeadlineReachedReturnsFalseWithoutSleeping) {
     LoggedHost h;
-    h.clock = 9'000;
+    h.real_time = 9'000;
     EXPECT_FALSE(h.wait(9'000));
     EXPECT_FALSE(h.wait(0));
     EXPECT_EQ(h.log, "");

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Usage: record_replay.sh BIN_DIR WORK_DIR
-# Drives curvex and shapeloom in their windows with xdotool while RETRO_RECORD writes what the
-# user does, then plays each recording on the script host: the screenshots the recording asks
-# for must be the very pictures that Ctrl+F5 saved from the window. In shapeloom, Alt+Enter
-# (fullscreen and back) followed by Enter must leave the screen as it was: no menu opens. Each
-# window's class and instance are its program's name.
+# Drives curvex, skyrook and shapeloom in their windows with xdotool while RETRO_RECORD writes
+# what the user does, then plays each recording on the script host in another folder: the
+# screenshots the recording asks for must be the very pictures that Ctrl+F5 saved from the
+# window. skyrook paces itself by its waits, so its replay is exact only if every input falls at
+# the same pass of its loop. In shapeloom, Alt+Enter (fullscreen and back) followed by Enter must
+# leave the screen as it was: no menu opens. Each window's class and instance are its program's
+# name.
 set -euo pipefail
 bin=$1 work=$2
 for tool in Xvfb xdotool; do
@@ -94,6 +96,34 @@ sleep 0.5
 shot curvex >/dev/null
 xdotool key Return
 finish curvex
+
+# skyrook: the gun moved both ways, held fire, the fall speed changed, two shots while aircraft
+# fly (each Ctrl+F5 fires too), Esc.
+start skyrook
+sleep 1
+xdotool keydown Right
+sleep 0.4
+xdotool keyup Right
+xdotool keydown ctrl
+sleep 0.8
+xdotool keyup ctrl
+xdotool key Up
+sleep 0.5
+xdotool keydown Left
+sleep 0.3
+xdotool keydown ctrl
+sleep 0.3
+xdotool keyup Left
+xdotool keyup ctrl
+xdotool key Down
+sleep 1
+shot skyrook >/dev/null
+sleep 0.7
+xdotool key Right Right Left
+shot skyrook >/dev/null
+sleep 0.3
+xdotool key Escape
+finish skyrook
 
 # shapeloom: a circle dragged, a line from the keyboard, then Alt+Enter and Enter, twice: Alt
 # pressed with the host's key must not open the menu for the Enter.

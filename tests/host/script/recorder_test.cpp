@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,63 +23,51 @@ namespace {
 
 using test::describe;
 
-// Events at times in milliseconds, written in the words of describe.h (times as "@MS").
-Event key(Event::Type type, Key k, Micros ms, bool repeat = false) {
+// Events in the words of describe.h.
+Event key(Event::Type type, Key k, bool repeat = false) {
     Event e;
     e.type = type;
     e.key = k;
-    e.time = ms * 1000;
     e.repeat = repeat;
     return e;
 }
-Event down(Key k, Micros ms, bool repeat = false) {
-    return key(Event::Type::KeyDown, k, ms, repeat);
+Event down(Key k, bool repeat = false) {
+    return key(Event::Type::KeyDown, k, repeat);
 }
-Event up(Key k, Micros ms) {
-    return key(Event::Type::KeyUp, k, ms);
+Event up(Key k) {
+    return key(Event::Type::KeyUp, k);
 }
-Event text(char32_t c, Micros ms, bool repeat = false) {
+Event text(char32_t c, bool repeat = false) {
     Event e;
     e.type = Event::Type::Text;
     e.codepoint = c;
-    e.time = ms * 1000;
     e.repeat = repeat;
     return e;
 }
-Event mouse(Event::Type type, int x, int y, Micros ms, Button b = Button::Left) {
+Event mouse(Event::Type type, int x, int y, Button b = Button::Left) {
     Event e;
     e.type = type;
     e.x = x;
     e.y = y;
     e.button = b;
-    e.time = ms * 1000;
-    return e;
-}
-Event close_at(Micros ms) {
-    Event e;
-    e.time = ms * 1000;
     return e;
 }
 
-// A step of the recorder: an event, or the host taking a key (Alt+Enter), or a screenshot.
+// A step of the recorder: an event, or the host taking a key (Alt+Enter, Ctrl+F5).
 struct Step {
-    enum class Kind { Event, HostKey, Shot } kind = Kind::Event;
+    enum class Kind { Event, HostKey } kind = Kind::Event;
     Event event;
-    Micros ms = 0;
 };
 Step ev(Event e) {
-    return {Step::Kind::Event, e, 0};
+    return {Step::Kind::Event, e};
 }
-Step host_key(Micros ms) {
-    return {Step::Kind::HostKey, {}, ms};
-}
-Step shot(Micros ms) {
-    return {Step::Kind::Shot, {}, ms};
+Step host_key() {
+    return {Step::Kind::HostKey, {}};
 }
 
 struct Recorded {
     std::string script;
-    std::string given; // what the program was given, without repeats and the host's keys
+    std::string given; // what the window gave, without repeats and the host's keys
 };
 
 Recorded record(const std::vector<Step>& steps, Rect client = {}) {
@@ -79,31 +75,24 @@ Recorded record(const std::vector<Step>& steps, Rect client = {}) {
     ScriptRecorder rec([&](const std::string& line) { r.script += line + "\n"; });
     std::vector<Event> given;
     for (const Step& s : steps) {
-        switch (s.kind) {
-        case Step::Kind::Event: {
-            rec.take(s.event, client);
-            Event e = s.event;
-            bool hosts = (e.type == Event::Type::KeyDown || e.type == Event::Type::KeyUp) &&
-                         e.key == Key::Unknown;
-            if (e.repeat || hosts)
-                break;
-            e.time = 0;
-            e.x -= client.x;
-            e.y -= client.y;
-            if (e.type == Event::Type::MouseDown || e.type == Event::Type::MouseUp)
-                e.x = e.y = 0; // the script's buttons act where the pointer is
-            given.push_back(e);
-            break;
+        if (s.kind == Step::Kind::HostKey) {
+            rec.host_key();
+            continue;
         }
-        case Step::Kind::HostKey:
-            rec.host_key(s.ms * 1000);
-            break;
-        case Step::Kind::Shot:
-            rec.shot("shot.png", s.ms * 1000);
-            break;
-        }
+        rec.take(s.event, client);
+        Event e = s.event;
+        bool hosts = (e.type == Event::Type::KeyDown || e.type == Event::Type::KeyUp) &&
+                     e.key == Key::Unknown;
+        if (e.repeat || hosts)
+            continue;
+        e.time = 0;
+        e.x -= client.x;
+        e.y -= client.y;
+        if (e.type == Event::Type::MouseDown || e.type == Event::Type::MouseUp)
+            e.x = e.y = 0; // the script's buttons act where the pointer is
+        given.push_back(e);
     }
-    rec.finish();
+    rec.flush();
     r.given = describe(given);
     return r;
 }
@@ -124,17 +113,15 @@ std::string played(const std::string& script) {
     return describe(events);
 }
 
-TEST(Recorder, KeysAreHeldForTheirTimeWithTheirCharacters) {
+TEST(Recorder, KeysAreHeldWithTheirCharacters) {
     Recorded r = record({
-        ev(down(Key::S, 1000)), ev(text('s', 1000)), ev(up(Key::S, 1080)),
-        ev(down(Key::LShift, 1500)), ev(down(Key::D9, 1600)), ev(text('(', 1600)),
-        ev(down(Key::D9, 2100, true)), ev(text('(', 2100, true)), // the window system's repeat
-        ev(up(Key::D9, 2150)), ev(up(Key::LShift, 2200)), ev(down(Key::Enter, 3000)),
-        ev(up(Key::Enter, 3000)), ev(down(Key::Right, 5000)), // held to the end
+        ev(down(Key::S)), ev(text('s')), ev(up(Key::S)), ev(down(Key::LShift)), ev(down(Key::D9)),
+        ev(text('(')), ev(down(Key::D9, true)), ev(text('(', true)), // the window system's repeat
+        ev(up(Key::D9)), ev(up(Key::LShift)), ev(down(Key::Enter)), ev(up(Key::Enter)),
+        ev(down(Key::Right)), // held to the end
     });
-    EXPECT_EQ(r.script, "wait 1000\nhold S\nwait 80\nrelease S\nwait 420\nhold Shift\nwait 100\n"
-                        "hold 9\nwait 550\nrelease 9\nwait 50\nrelease Shift\nwait 800\n"
-                        "hold Enter\nrelease Enter\nwait 2000\nhold Right\n");
+    EXPECT_EQ(r.script, "hold S\nrelease S\nhold Shift\nhold 9\nrelease 9\nrelease Shift\n"
+                        "hold Enter\nrelease Enter\nhold Right\n");
     EXPECT_EQ(played(r.script), r.given);
 }
 
@@ -142,25 +129,24 @@ TEST(Recorder, KeysAreHeldForTheirTimeWithTheirCharacters) {
 // another layout, the keypad with Num Lock on, a character without a key.
 TEST(Recorder, CharactersWithoutANamedKeyAreTyped) {
     Recorded r = record({
-        ev(down(Key::Equals, 10)),
-        ev(text('=', 10)),
-        ev(up(Key::Equals, 20)),
-        ev(down(Key::LShift, 30)),
-        ev(down(Key::Equals, 40)),
-        ev(text('+', 40)),
-        ev(up(Key::Equals, 50)),
-        ev(up(Key::LShift, 60)),
-        ev(text(U'\u03C0', 70)), // typed without a key, as an input method does
-        ev(down(Key::Y, 80)),
-        ev(text('z', 80)),
-        ev(up(Key::Y, 90)), // a German keyboard
-        ev(down(Key::Space, 100)),
-        ev(text(' ', 100)),
-        ev(up(Key::Space, 110)),
+        ev(down(Key::Equals)),
+        ev(text('=')),
+        ev(up(Key::Equals)),
+        ev(down(Key::LShift)),
+        ev(down(Key::Equals)),
+        ev(text('+')),
+        ev(up(Key::Equals)),
+        ev(up(Key::LShift)),
+        ev(text(U'\u03C0')), // typed without a key, as an input method does
+        ev(down(Key::Y)),
+        ev(text('z')),
+        ev(up(Key::Y)), // a German keyboard
+        ev(down(Key::Space)),
+        ev(text(' ')),
+        ev(up(Key::Space)),
     });
-    EXPECT_EQ(r.script, "wait 10\ntype =\nwait 20\nhold Shift\nwait 10\ntype +\nwait 20\n"
-                        "release Shift\nwait 10\ntype \xCF\x80\nwait 10\ntype z\nwait 20\n"
-                        "hold Space\nwait 10\nrelease Space\n");
+    EXPECT_EQ(r.script, "type =\nhold Shift\ntype +\nrelease Shift\ntype \xCF\x80\ntype z\n"
+                        "hold Space\nrelease Space\n");
     // The layout's key is not kept (`type z` replays the US Z), the characters are.
     EXPECT_EQ(played(r.script),
               "D:Equals T:= U:Equals D:Shift D:Equals T:+ U:Equals U:Shift T:\xCF\x80 D:Z T:z U:Z "
@@ -171,68 +157,190 @@ TEST(Recorder, ThePointerIsWrittenInClientCoordinates) {
     const Rect client{8, 48, 692, 434};
     Recorded r = record(
         {
-            ev(mouse(Event::Type::MouseMove, 100, 100, 5)),
-            ev(mouse(Event::Type::MouseMove, 100, 100, 7)), // no change: no line
-            ev(mouse(Event::Type::MouseDown, 100, 100, 10)),
-            ev(mouse(Event::Type::MouseMove, 150, 120, 20)),
-            ev(mouse(Event::Type::MouseUp, 152, 121, 30)), // released past the last move
-            ev(mouse(Event::Type::MouseDown, 152, 121, 40, Button::Middle)),
-            ev(mouse(Event::Type::MouseDown, 152, 121, 50, Button::Right)),
-            ev(mouse(Event::Type::MouseUp, 152, 121, 50, Button::Right)),
-            ev(close_at(900)),
+            ev(mouse(Event::Type::MouseMove, 100, 100)),
+            ev(mouse(Event::Type::MouseMove, 100, 100)), // no change: no line
+            ev(mouse(Event::Type::MouseDown, 100, 100)),
+            ev(mouse(Event::Type::MouseMove, 150, 120)),
+            ev(mouse(Event::Type::MouseUp, 152, 121)), // released past the last move
+            ev(mouse(Event::Type::MouseDown, 152, 121, Button::Middle)),
+            ev(mouse(Event::Type::MouseDown, 152, 121, Button::Right)),
+            ev(mouse(Event::Type::MouseUp, 152, 121, Button::Right)), ev(Event{}), // Close
         },
         client);
-    EXPECT_EQ(r.script, "wait 5\nmove 92 52\nwait 5\npress left\nwait 10\nmove 142 72\n"
-                        "wait 10\nmove 144 73\nrelease left\nwait 20\npress right\n"
-                        "release right\nwait 850\nclose\n");
+    EXPECT_EQ(r.script, "move 92 52\npress left\nmove 142 72\nmove 144 73\nrelease left\n"
+                        "press right\nrelease right\nclose\n");
     EXPECT_EQ(played(r.script), "M:92,52 P:left@0,0 M:142,72 M:144,73 R:left@0,0 P:right@0,0 "
                                 "R:right@0,0 Close");
 }
 
-// Alt+Enter and Ctrl+F5 are the host's: the program sees the modifier with a key it does not
-// know. The script leaves out the key, and an Alt that went only with it, so that Alt is not
-// replayed as pressed alone; the Ctrl of Ctrl+F5 the program saw held (skyrook fires), and so
-// does the replay.
+// Alt+Enter and Ctrl+F5 are the host's. An Alt pressed only for them is left out (the program
+// never sees it), so that it is not replayed as pressed alone; the Ctrl of Ctrl+F5 the program
+// saw held (skyrook fires), and so does the replay. Shift and Ctrl are written as they go down,
+// Alt with the next key, button or its release; a move does not use it.
 TEST(Recorder, AnAltPressedOnlyForTheHostsKeysIsLeftOut) {
     Recorded r = record({
-        ev(down(Key::LAlt, 100)),
-        host_key(150),
-        ev(down(Key::Unknown, 150)),
-        ev(up(Key::Unknown, 150)),
-        ev(up(Key::LAlt, 200)),
-        ev(down(Key::LCtrl, 300)),
-        host_key(320),
-        shot(320),
-        ev(up(Key::LCtrl, 400)),
+        ev(down(Key::LAlt)),
+        ev(mouse(Event::Type::MouseMove, 5, 5)),
+        host_key(),
+        ev(up(Key::LAlt)),
+        ev(down(Key::LCtrl)),
+        host_key(),
+        ev(up(Key::LCtrl)),
         // Alt+Enter, then Alt+D with Alt still down: the Alt is the program's as well
-        ev(down(Key::LAlt, 500)),
-        host_key(510),
-        ev(down(Key::D, 520)),
-        ev(up(Key::D, 530)),
-        ev(up(Key::LAlt, 540)),
-        ev(down(Key::RCtrl, 600)),
-        ev(up(Key::RCtrl, 610)), // alone: kept, as the left one
-        ev(down(Key::PageUp, 700)),
-        ev(up(Key::PageUp, 710)),
+        ev(down(Key::LAlt)),
+        host_key(),
+        ev(down(Key::D)),
+        ev(up(Key::D)),
+        ev(up(Key::LAlt)),
+        ev(down(Key::RCtrl)),
+        ev(up(Key::RCtrl)), // alone: kept, as the left one
+        ev(down(Key::LAlt)),
+        ev(up(Key::LAlt)), // alone: kept
+        ev(down(Key::PageUp)),
+        ev(up(Key::PageUp)),
     });
-    EXPECT_EQ(r.script, "wait 300\nhold Ctrl\nwait 20\nshot shot.png\nwait 80\nrelease Ctrl\n"
-                        "wait 100\nhold Alt\nwait 20\nhold D\nwait 10\nrelease D\nwait 10\n"
-                        "release Alt\nwait 60\nhold Ctrl\nwait 10\nrelease Ctrl\nwait 90\n"
+    EXPECT_EQ(r.script, "move 5 5\nhold Ctrl\nrelease Ctrl\nhold Alt\nhold D\nrelease D\n"
+                        "release Alt\nhold Ctrl\nrelease Ctrl\nhold Alt\nrelease Alt\n"
                         "# PageUp is left out: scripts have no name for it\n");
-    EXPECT_EQ(played(r.script), "D:Ctrl U:Ctrl D:Alt D:D U:D U:Alt D:Ctrl U:Ctrl");
+    EXPECT_EQ(played(r.script),
+              "M:5,5 D:Ctrl U:Ctrl D:Alt D:D U:D U:Alt D:Ctrl U:Ctrl D:Alt U:Alt");
+}
+
+// A modifier held when the program is killed is in the recording: it is written as it goes
+// down, not when the next key comes.
+TEST(Recorder, AModifierIsWrittenWhenItGoesDown) {
+    std::string script;
+    ScriptRecorder rec([&](const std::string& line) { script += line + "\n"; });
+    rec.take(down(Key::LCtrl), {});
+    EXPECT_EQ(script, "hold Ctrl\n");
+    rec.take(down(Key::LShift), {});
+    EXPECT_EQ(script, "hold Ctrl\nhold Shift\n");
 }
 
 TEST(Recorder, ALostReleaseIsWrittenBeforeTheNextPress) {
     Recorded r = record({
-        ev(down(Key::A, 0)),
-        ev(text('a', 0)),
-        ev(down(Key::A, 50)),
-        ev(text('a', 50)),
-        ev(up(Key::A, 60)),
-        ev(mouse(Event::Type::MouseDown, 0, 0, 70)),
-        ev(mouse(Event::Type::MouseDown, 0, 0, 80)),
+        ev(down(Key::A)),
+        ev(text('a')),
+        ev(down(Key::A)),
+        ev(text('a')),
+        ev(up(Key::A)),
+        ev(mouse(Event::Type::MouseDown, 0, 0)),
+        ev(mouse(Event::Type::MouseDown, 0, 0)),
     });
     EXPECT_EQ(played(r.script), "D:A T:a U:A D:A T:a U:A M:0,0 P:left@0,0 R:left@0,0 P:left@0,0");
+}
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::string temp_name(const std::string& what) {
+    return testing::TempDir() + "recording_" + what + "_" + std::to_string(getpid());
+}
+
+// Writes a recording of `lines` presses of A to `path`, the file opened once the window is.
+void write_presses(const std::string& path, int lines) {
+    auto rec = Recording::open(path);
+    ASSERT_NE(rec, nullptr);
+    rec->start();
+    for (int i = 0; i < lines; ++i)
+        rec->command(i % 2 ? "release A" : "hold A", i * 7);
+}
+
+// Whether `text` is whole lines that the script host reads.
+void expect_whole_lines(const std::string& text) {
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    ParsedScript parsed = parse_script(text);
+    EXPECT_FALSE(parsed.error) << parsed.error->message;
+}
+
+// The header names the file as a comment can hold it: a name with a line end cannot add a
+// command.
+TEST(Recording, TheHeaderCannotCarryCommands) {
+    std::string path = temp_name("s\nkey Enter");
+    write_presses(path, 1);
+    std::string text = read_all(path);
+    std::remove(path.c_str());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+    EXPECT_NE(text.find("RETRO_PLAYBACK=" + testing::TempDir() + "recording_s\\x0Akey Enter_"),
+              std::string::npos)
+        << text;
+    ParsedScript parsed = parse_script(text);
+    ASSERT_FALSE(parsed.error);
+    ASSERT_EQ(parsed.steps.size(), 1u); // the hold A alone
+}
+
+// A run that opens no window records nothing: a file of that name stays as it was, and one
+// the recording made is removed again.
+TEST(Recording, NothingChangesUntilTheWindowIsOpen) {
+    std::string old = temp_name("old");
+    std::ofstream(old) << "hold A\n";
+    std::string made = temp_name("made");
+    std::remove(made.c_str());
+    EXPECT_NE(Recording::open(old), nullptr);
+    EXPECT_NE(Recording::open(made), nullptr);
+    EXPECT_EQ(read_all(old), "hold A\n");
+    EXPECT_FALSE(std::filesystem::exists(made));
+    std::remove(old.c_str());
+}
+
+// A write that fails is said once and ends the recording; the program runs on, and the file
+// ends with its last whole line. Each case runs in a child of its own: the file size limit, a
+// pipe whose reader has gone, a full device.
+void past_the_size_limit(const std::string& path) {
+    const rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    write_presses(path, 300);
+    std::string text = read_all(path);
+    std::fprintf(stderr, "%zu bytes", text.size());
+    expect_whole_lines(text);
+    std::exit(testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(RecordingDeathTest, AWriteThatFailsEndsTheRecordingAndTheProgramRunsOn) {
+    std::string path = temp_name("limit");
+    EXPECT_EXIT(past_the_size_limit(path), testing::ExitedWithCode(0),
+                "^[^\n]*: cannot write the recording '[^\n]*limit_[0-9]+': File too large; "
+                "recording stopped\n9[0-9][0-9] bytes$");
+    std::remove(path.c_str());
+    EXPECT_EXIT(
+        {
+            int fds[2];
+            if (pipe(fds) != 0)
+                std::exit(3);
+            close(fds[0]); // the reader has gone
+            write_presses("/dev/fd/" + std::to_string(fds[1]), 300);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "^[^\n]*: cannot write the recording '/dev/fd/[0-9]+': Broken pipe; recording "
+        "stopped\n$");
+    EXPECT_EXIT(
+        {
+            write_presses("/dev/full", 300);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "^[^\n]*: cannot write the recording '/dev/full': No space left on device; recording "
+        "stopped\n$");
+}
+
+// The lines go out whole as they are given, so that a recording cut short by a kill holds them.
+TEST(Recording, EachLineIsInTheFileOnceGiven) {
+    std::string path = temp_name("now");
+    auto rec = Recording::open(path);
+    ASSERT_NE(rec, nullptr);
+    rec->start();
+    rec->command("hold Ctrl", 1500);
+    rec->comment("# PageUp is left out: scripts have no name for it");
+    rec->command("shot a.png", 1500);
+    std::string text = read_all(path);
+    EXPECT_EQ(text.substr(text.find('\n') + 1),
+              "wait 1500\nhold Ctrl\n# PageUp is left out: scripts have no name for it\n"
+              "shot a.png\n");
+    std::remove(path.c_str());
 }
 
 } // namespace

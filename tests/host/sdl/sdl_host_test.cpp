@@ -15,6 +15,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -134,72 +137,111 @@ TEST_F(SdlHostTest, AltEnterIsTheHostsOwn) {
     EXPECT_EQ(drain(*h), "D:Alt D:Unknown U:Unknown U:Alt D:Enter");
 }
 
-// Ctrl+F5 saves what the window shows in the current directory, and a recording replays it.
-TEST_F(SdlHostTest, CtrlF5SavesTheScreenAndARecordingShootsItToo) {
+// A stand-in program that paces itself by its waits, as skyrook does: each wait until a deadline
+// some time after the program's time, a row of the log per wait: the time it ended at and the
+// events it gave. On a live host, `between(i)` runs after wait i (the user acts, the program
+// computes); on the script host nothing does.
+std::vector<std::string> run_paced(Host& h, int waits, const std::function<void(int)>& between) {
+    static constexpr Micros kSteps[] = {5'000, 1'700, 0, 12'000, 999, 5'000, 250};
+    std::vector<std::string> log;
+    for (int i = 0; i < waits; ++i) {
+        bool got = h.wait(h.now() + kSteps[i % std::size(kSteps)]);
+        std::string events = drain(h);
+        log.push_back(std::to_string(i) + " @" + std::to_string(h.now()) + (got ? " " : " -") +
+                      events);
+        between(i);
+    }
+    return log;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Recording: the program gets the recorded lines, one command per wait, and the script host,
+// playing the recording to a program that waits as this one did, gives each at the same wait
+// with the same time. Ctrl+F5 saves what the window shows, and the recording has a `shot` of
+// the same name at the wait where it was taken.
+TEST_F(SdlHostTest, ARecordingGivesEachEventAtTheSameWaitOnTheScriptHost) {
     auto dir =
-        std::filesystem::temp_directory_path() / ("sdl_host_shot_" + std::to_string(getpid()));
+        std::filesystem::temp_directory_path() / ("sdl_host_record_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    std::filesystem::create_directories(dir / "replay");
     auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     std::string script = (dir / "session.script").string();
-    test::ScopedEnv env({{"RETRO_RECORD", script.c_str()}});
-    auto h = make_sdl_host("test", kEga);
-    ASSERT_NE(h, nullptr);
-    Frame shown;
-    h->set_screen([&](Frame& f) {
+    int frame_number = 0;
+    auto screen = [&](Frame& f) {
         f.width = 640;
         f.height = 350;
         f.pixel_aspect = kEga.pixel_aspect;
         f.pixels.assign(640 * 350, 0x0000AA);
-        f.pixels[0] = 0xFFFF55;
-        shown = f;
-    });
-    push_key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL);
-    push_key(SDL_KEYDOWN, SDL_SCANCODE_F5, KMOD_LCTRL);
-    push_key(SDL_KEYDOWN, SDL_SCANCODE_F5, KMOD_LCTRL, true);
-    push_key(SDL_KEYUP, SDL_SCANCODE_F5, KMOD_LCTRL);
-    push_key(SDL_KEYDOWN, SDL_SCANCODE_F5, KMOD_LCTRL); // the second shot
-    push_key(SDL_KEYUP, SDL_SCANCODE_F5, KMOD_LCTRL);
-    push_key(SDL_KEYUP, SDL_SCANCODE_LCTRL);
-    push_key(SDL_KEYDOWN, SDL_SCANCODE_F5);
+        f.pixels[0] = std::uint32_t(frame_number);
+    };
+    // What the user does after which wait, and how long the program computes.
+    auto user = [&](Host& h, int i) {
+        switch (i % 9) {
+        case 0:
+            push_key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL);
+            break;
+        case 2:
+            push_key(SDL_KEYDOWN, SDL_SCANCODE_F5, KMOD_LCTRL);
+            push_key(SDL_KEYUP, SDL_SCANCODE_F5, KMOD_LCTRL);
+            push_key(SDL_KEYUP, SDL_SCANCODE_LCTRL);
+            break;
+        case 3:
+            push_key(SDL_KEYDOWN, SDL_SCANCODE_A);
+            push_text("a");
+            push_mouse(SDL_MOUSEMOTION, 10 + i, 20);
+            push_mouse(SDL_MOUSEMOTION, 11 + i, 21); // of a run of moves the last is given
+            break;
+        case 5:
+            push_key(SDL_KEYUP, SDL_SCANCODE_A);
+            push_mouse(SDL_MOUSEBUTTONDOWN, 30, 40 + i, SDL_BUTTON_LEFT);
+            break;
+        case 7:
+            push_mouse(SDL_MOUSEBUTTONUP, 30, 40, SDL_BUTTON_LEFT);
+            std::this_thread::sleep_for(std::chrono::microseconds(300 * i)); // computing
+            break;
+        }
+        ++frame_number;
+        h.damage();
+    };
+    std::vector<std::string> live;
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(h->wait(kForever));
+    {
+        test::ScopedEnv env({{"RETRO_RECORD", script.c_str()}});
+        auto h = make_sdl_host("test", kEga);
+        ASSERT_NE(h, nullptr);
+        h->set_screen(screen);
+        live = run_paced(*h, 60, [&](int i) { user(*h, i); });
+    }
     std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(drain(*h), "D:Ctrl D:Unknown U:Unknown D:Unknown U:Unknown U:Ctrl D:F5");
-    h.reset(); // ends the recording
-
-    // One line for each, naming the file, in the order taken.
+    std::string text = read_text(script);
+    EXPECT_NE(text.find("\nhold Ctrl\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nmove "), std::string::npos) << text;
+    EXPECT_NE(text.find("\npress left\n"), std::string::npos) << text;
+    // The shots, one per Ctrl+F5, named as they were said.
     std::vector<std::string> shots;
-    std::string me = program_invocation_short_name, saved = me + ": screenshot saved as ";
-    for (std::size_t at = 0; at < said.size();) {
-        std::size_t end = said.find('\n', at);
-        ASSERT_EQ(said.compare(at, saved.size(), saved), 0) << said;
-        shots.push_back(said.substr(at + saved.size(), end - at - saved.size()));
-        at = end + 1;
-    }
-    ASSERT_EQ(shots.size(), 2u) << said;
-    EXPECT_TRUE(shots[0].starts_with(me + "-") && shots[0].ends_with(".png")) << shots[0];
-    EXPECT_NE(shots[0], shots[1]);
-    for (const std::string& name : shots) {
-        std::string error;
-        auto png = read_png((dir / name).string(), error);
-        ASSERT_TRUE(png) << error;
-        EXPECT_EQ(png->width, 640);
-        EXPECT_EQ(png->height, 350);
-        EXPECT_EQ(png->pixels, shown.pixels);
-    }
-    std::ifstream in(script);
-    std::string text((std::istreambuf_iterator<char>(in)), {}), lines;
-    for (std::size_t at = text.find('\n') + 1; at < text.size();) { // past the first comment
-        std::size_t end = text.find('\n', at);
-        std::string line = text.substr(at, end - at);
-        if (!line.starts_with("wait "))
-            lines += line + ";";
-        at = end + 1;
-    }
-    // The program saw the Ctrl held with the host's F5 (skyrook fires), and so does the replay.
-    EXPECT_EQ(lines, "hold Ctrl;shot " + shots[0] + ";shot " + shots[1] + ";release Ctrl;hold F5;");
+    for (std::size_t at = text.find("\nshot "); at != std::string::npos;
+         at = text.find("\nshot ", at + 1))
+        shots.push_back(text.substr(at + 6, text.find('\n', at + 1) - at - 6));
+    ASSERT_EQ(shots.size(), 7u) << text;
+    for (const std::string& name : shots)
+        EXPECT_NE(said.find("screenshot saved as " + name + "\n"), std::string::npos) << said;
+
+    std::filesystem::current_path(dir / "replay");
+    frame_number = 0;
+    auto replay = make_script_host(text, "session.script");
+    replay->set_screen(screen);
+    std::vector<std::string> played = run_paced(*replay, 60, [&](int) {
+        ++frame_number;
+        replay->damage();
+    });
+    EXPECT_EQ(played, live);
+    for (const std::string& name : shots)
+        EXPECT_EQ(read_text(dir / "replay" / name), read_text(dir / name)) << name;
     std::filesystem::current_path(cwd);
     std::filesystem::remove_all(dir);
 }
@@ -371,6 +413,18 @@ TEST(SdlHostNoDisplay, SaysWhatIsMissingAndOpensNothing) {
     EXPECT_EQ(opening_message(":9999", nullptr, h), // no X server there
               prefix + ": cannot connect to the X display :9999\n");
     EXPECT_EQ(h, nullptr);
+}
+
+// A recording asked for where no window opens leaves a file of its name as it was.
+TEST(SdlHostNoDisplay, ARecordingThatNeverStartedChangesNoFile) {
+    std::string path = testing::TempDir() + "unrecorded_" + std::to_string(getpid());
+    std::ofstream(path) << "hold A\n";
+    test::ScopedEnv env({{"RETRO_RECORD", path.c_str()}});
+    std::unique_ptr<Host> h;
+    opening_message(nullptr, nullptr, h);
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(read_text(path), "hold A\n");
+    std::filesystem::remove(path);
 }
 
 } // namespace
