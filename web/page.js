@@ -236,6 +236,9 @@
     $("run").hidden = false;
     $("name").textContent = program;
     document.title = program;
+    // Each program its own app on a phone's home screen, with its own icon.
+    $("manifest").href = program + ".webmanifest";
+    $("icon").href = "icons/" + program + ".svg";
     document.querySelectorAll("nav a").forEach(function (a) {
       if (a.dataset.program === program) a.setAttribute("aria-current", "page");
     });
@@ -338,6 +341,11 @@
     $("file-note").hidden = false;
     return;
   }
+  if ("serviceWorker" in navigator)
+    navigator.serviceWorker.register("sw.js").catch(function (err) {
+      console.warn("No offline copy of the page: " + err.message);
+    });
+
   if (!name) showChooser();
   else if (PROGRAMS.indexOf(name) < 0)
     showChooser("There is no program named \u201c" + name + "\u201d here. Choose one of these.");

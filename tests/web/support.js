@@ -1,6 +1,6 @@
-// What the browser tests share: a static server for build-web/, headless Chromium driven by
-// puppeteer-core, the program pages, their canvas read back, and the script host's screenshots
-// of the same actions to compare with.
+// What the browser tests share: a static server for the page's folder (build-web/site/),
+// headless Chromium driven by puppeteer-core, the program pages, their canvas read back, and the
+// script host's screenshots of the same actions to compare with.
 import { spawnSync } from "node:child_process";
 import {
   createReadStream,
@@ -21,7 +21,8 @@ import puppeteer from "puppeteer-core";
 
 // (Not import.meta.dirname: Debian's Node.js 18 has none.)
 export const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-export const webBuild = process.env.RETRO_WEB_BUILD || join(root, "build-web");
+// The folder the web build assembles for the page, as scripts/web serves it.
+export const webBuild = process.env.RETRO_WEB_BUILD || join(root, "build-web/site");
 export const nativeBin = process.env.RETRO_NATIVE_BIN || join(root, "build/bin");
 
 const types = {
@@ -30,6 +31,9 @@ const types = {
   ".css": "text/css",
   ".wasm": "application/wasm",
   ".png": "image/png",
+  ".svg": "image/svg+xml",
+  ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
 };
 
 // What scripts/web sends with every file: a cross-origin isolated page has timers finer than
@@ -58,7 +62,12 @@ export async function serve(dir = webBuild, refuse = () => false, { isolated = t
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
-    close: () => new Promise((ok) => server.close(ok)),
+    // Closes the connections the browser keeps open too: after it, the server is gone.
+    close: () =>
+      new Promise((ok) => {
+        server.close(ok);
+        server.closeAllConnections?.();
+      }),
   };
 }
 
