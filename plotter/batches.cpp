@@ -49,7 +49,7 @@ void Batches::take(float from, size_t along, int n) {
     at.clear();
     args.clear();
     float x;
-    for (float p = from; p < path.end && static_cast<int>(at.size()) < n && path.argument(p, x);
+    for (float p = from; p < path.end && static_cast<int>(at.size()) < n && argument(path, p, x);
          p = path.steps[along](p)) {
         at.push_back(p);
         args.push_back(x);
@@ -69,7 +69,7 @@ void Batches::take(float from, size_t along, int n) {
 void Batches::find(float x) {
     for (size_t k = 0; known && k < path.steps.size(); k++) {
         float p = path.steps[k](last), arg;
-        if (p < path.end && path.argument(p, arg) && same(arg, x)) {
+        if (p < path.end && argument(path, p, arg) && same(arg, x)) {
             bool held = k == step && next >= at.size();
             take(p, k, held ? std::min(2 * size, most) : turned);
             return;

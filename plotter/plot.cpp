@@ -46,11 +46,6 @@ static int row(float j) {
     return static_cast<int>(350 - static_cast<real>(j));
 }
 
-// The argument of the graph at column i; false when it cannot be held in a float.
-static bool column(float i, float xstep, float x1, float& x) {
-    return store(static_cast<real>(i) * xstep + x1, x);
-}
-
 // The steps of the loops below from one sample to the next, for a source that takes samples
 // ahead: after a drawn point, and the fine step.
 static float nextcolumn(float i) {
@@ -85,15 +80,12 @@ void draw_function(const char* s, float x1, float x2, float y1, float y2, Sample
     MainFragment m1(text.data());
     if (calculus_err)
         return;
-    Path path{0,
-              640,
-              [&](float at, float& arg) { return column(at, xstep, x1, arg); },
-              {nextcolumn, finecolumn}};
+    Path path{0, 640, xstep, x1, {nextcolumn, finecolumn}}; // x = i * xstep + x1
     std::unique_ptr<Samples> formula = sampler(m1, path);
 
     for (i = 0; i < 640; i = advance(i, 0.01)) {
-        if (!column(i, xstep, x1, x))
-            continue; // an argument beyond a float: no sample
+        if (!argument(path, i, x))
+            continue; // an x beyond a float: no sample
         calculus_err = 0;
         y = formula->value(x);
         if (calculus_err) {
@@ -134,13 +126,7 @@ void setpp(const char* s, float quotient, float MaxTet, Sampler sampler) {
     MainFragment m1(text.data());
     if (calculus_err)
         return;
-    Path path{0,
-              MaxTet,
-              [](float at, float& arg) {
-                  arg = at;
-                  return true;
-              },
-              {nextangle, fineangle}};
+    Path path{0, MaxTet, 1, 0, {nextangle, fineangle}}; // x = tet
     std::unique_ptr<Samples> formula = sampler(m1, path);
 
     for (tet = 0; tet < MaxTet; tet = advance(tet, 0.001)) {

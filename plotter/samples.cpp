@@ -1,5 +1,16 @@
 #include "samples.h"
 
+#include <cfloat>
+#include <cmath>
+
+bool argument(const Path& path, float at, float& x) {
+    long double v = static_cast<long double>(at) * path.scale + path.offset;
+    if (!(std::fabs(v) <= FLT_MAX))
+        return false;
+    x = static_cast<float>(v);
+    return true;
+}
+
 namespace {
 
 class Walk final : public Samples {

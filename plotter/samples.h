@@ -8,7 +8,6 @@
 
 #include "fragment.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,11 +23,15 @@ public:
 struct Path {
     float start; // the first position
     float end;   // the loop runs while the position is below it
-    // The formula's argument at a position; false where it has none, and the loop asks nothing.
-    std::function<bool(float at, float& x)> argument;
+    // The formula's argument at a position `at` is at * scale + offset, worked out in extended
+    // precision; where a float cannot hold it there is none, and the loop asks nothing.
+    float scale, offset;
     // The steps the loop takes from one sample to the next, the commonest first.
     std::vector<float (*)(float)> steps;
 };
+
+// The argument at position `at` of path; false where it has none.
+bool argument(const Path& path, float at, float& x);
 
 // A source of the samples of the tree m1 for a plot along path; m1 outlives it.
 using Sampler = std::unique_ptr<Samples> (*)(MainFragment& m1, const Path& path);

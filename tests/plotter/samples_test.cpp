@@ -26,17 +26,10 @@ float back(float at) {
     return at - 0.5f;
 }
 
-// A path from 0 to 8 whose argument is twice the position, except from 5 to 6, where it has
-// none.
-Path twice() {
-    return Path{0,
-                8,
-                [](float at, float& x) {
-                    x = 2 * at;
-                    return !(5 <= at && at < 6);
-                },
-                {jump, fine, back}};
-}
+// A path from 0 to 8 whose argument is twice the position, and one from -2 to 2 so steep that
+// only positions from -1.1 to 1.1 have an argument a float can hold.
+const Path twice{0, 8, 2, 0, {fine, jump, back}};
+const Path steep{-2, 2, 3e38f, 0, {fine, jump, back}};
 
 // Asks both sources for the arguments xs in turn and compares every value and failure.
 void compare(const std::string& text, const Path& path, const std::vector<float>& xs) {
@@ -59,24 +52,21 @@ void compare(const std::string& text, const Path& path, const std::vector<float>
     }
 }
 
-// Arguments along the path with turns between its steps, off it, repeated, skipping positions,
-// and 0 against -0.
-std::vector<std::vector<float>> walks(std::mt19937& random) {
+// Arguments along the path with turns between its steps, off it, repeated, and 0 against -0.
+std::vector<std::vector<float>> walks(std::mt19937& random, const Path& path) {
     std::vector<std::vector<float>> out;
     std::vector<float> along;
-    float at = 0;
-    Path path = twice();
+    float at = path.start, x;
     while (at < path.end && along.size() < 3000) {
-        float x;
-        if (path.argument(at, x))
+        if (argument(path, at, x))
             along.push_back(x);
-        at = path.steps[random() % 10 < 8 ? 1 : random() % 3](at);
+        at = path.steps[random() % 10 < 8 ? 0 : random() % 3](at);
     }
     out.push_back(along);
     std::uniform_real_distribution<float> anywhere(-20, 20);
     std::vector<float> off;
     for (int k = 0; k < 300; k++)
-        off.push_back(k % 3 ? anywhere(random) : along[random() % along.size()]);
+        off.push_back(k % 3 || along.empty() ? anywhere(random) : along[random() % along.size()]);
     out.push_back(off);
     out.push_back({0, 0, -0.0f, 0, 2.002f, 2.002f, 2.004f, 1e30f, -1e30f, 16, 0.002f, 0.004f});
     return out;
@@ -93,15 +83,15 @@ TEST(Samples, BatchesAnswerEveryArgumentAsTheWalk) {
             texts.push_back(text);
     }
     for (const std::string& text : texts)
-        for (const std::vector<float>& xs : walks(random))
-            compare(text, twice(), xs);
+        for (const Path& path : {twice, steep})
+            for (const std::vector<float>& xs : walks(random, path))
+                compare(text, path, xs);
 }
 
 TEST(Samples, APathThatNeverMovesOrHasNoArgumentsStillAnswers) {
-    Path stuck{
-        0, 1, [](float at, float& x) { return x = at, true; }, {[](float at) { return at; }}};
-    Path none{0, 1, [](float, float&) { return false; }, {fine}};
-    Path empty{1, 0, [](float at, float& x) { return x = at, true; }, {fine}};
+    const Path stuck{0, 1, 1, 0, {[](float at) { return at; }}};
+    const Path none{2, 3, 3e38f, 0, {fine}};
+    const Path empty{1, 0, 1, 0, {fine}};
     for (const Path& path : {stuck, none, empty})
         compare("sqr(x-0.5)", path, {0, 0.25f, 0.5f, 0.75f, 1, 0, 0});
 }
