@@ -227,12 +227,18 @@ TEST_F(X11HostTest, AWindowSizedPastTheDisplayIsTakenBack) {
     std::exit(status);
 }
 
-[[noreturn]] void run_until_the_window_goes(PrivateXvfb& xvfb) {
+// The host opened in the child with a screen shown; the child ends with status 10 without one.
+Host* shown_in_child(PrivateXvfb& xvfb) {
     alarm(20);
     Host* h = open_in_child(xvfb);
     if (!h)
         end_with(xvfb, 10);
     show_blue(*h);
+    return h;
+}
+
+[[noreturn]] void run_until_the_window_goes(PrivateXvfb& xvfb) {
+    Host* h = shown_in_child(xvfb);
     h->wait(h->now() + 50'000);
     OtherClient other(xvfb.display());
     if (!other.ready())
@@ -252,11 +258,7 @@ TEST_F(X11HostTest, AWindowSizedPastTheDisplayIsTakenBack) {
 // request of its own fails, and the server's word that the window is gone must end the wait,
 // within a second, as the close does.
 [[noreturn]] void wait_while_the_window_goes(PrivateXvfb& xvfb) {
-    alarm(20);
-    Host* h = open_in_child(xvfb);
-    if (!h)
-        end_with(xvfb, 10);
-    show_blue(*h);
+    Host* h = shown_in_child(xvfb);
     while (h->wait(h->now() + 100'000))
         drain(*h); // shown, and quiet
     OtherClient other(xvfb.display());
