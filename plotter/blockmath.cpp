@@ -193,20 +193,27 @@ inline double exponential(double v) {
     return p * bitsas<double>((k + 1023) << 52);
 }
 
-} // namespace
+// Whether the compiler has vector units to run the functions' formulas on several samples at
+// once. Without them (WebAssembly without its vector extension) a formula worked out for one
+// sample at a time, two series for sin and cos among it, costs more than the library's
+// function, and the functions are the rule's.
+#if defined(__SSE2__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
+constexpr bool vectors = true;
+#else
+constexpr bool vectors = false;
+#endif
 
-void sinblock(float* a, unsigned char* failed, int n) {
-    byformula<false>(
-        a, failed, n, each([](double v) { return sine(v, 0); }), [](float) { return false; },
-        sineserved,
-        [](float v, unsigned char& f) { return functionrule(LinearFragment::SIN, v, f); });
-}
-
-void cosblock(float* a, unsigned char* failed, int n) {
-    byformula<false>(
-        a, failed, n, each([](double v) { return sine(v, 1); }), [](float) { return false; },
-        sineserved,
-        [](float v, unsigned char& f) { return functionrule(LinearFragment::COS, v, f); });
+// The function efunc of rules.h over a block, by byformula where the vector units serve it.
+template <class Fill, class Failing, class Served>
+void byfunction(int efunc, float* a, unsigned char* failed, int n, Fill fill, Failing failing,
+                Served served) {
+    if constexpr (vectors) {
+        byformula<false>(a, failed, n, fill, failing, served,
+                         [efunc](float v, unsigned char& f) { return functionrule(efunc, v, f); });
+    } else {
+        for (int i = 0; i < n; i++)
+            a[i] = functionrule(efunc, a[i], failed[i]);
+    }
 }
 
 // The largest float not above smallness: v <= smallness in float, where the vector units
@@ -214,18 +221,30 @@ void cosblock(float* a, unsigned char* failed, int n) {
 constexpr float smallfloat = 0x1.a36e2ep-15f;
 static_assert(smallfloat <= smallness && 0x1.a36e30p-15f > smallness);
 
+} // namespace
+
+void sinblock(float* a, unsigned char* failed, int n) {
+    byfunction(
+        LinearFragment::SIN, a, failed, n, each([](double v) { return sine(v, 0); }),
+        [](float) { return false; }, sineserved);
+}
+
+void cosblock(float* a, unsigned char* failed, int n) {
+    byfunction(
+        LinearFragment::COS, a, failed, n, each([](double v) { return sine(v, 1); }),
+        [](float) { return false; }, sineserved);
+}
+
 void logblock(float* a, unsigned char* failed, int n) {
-    byformula<false>(
-        a, failed, n, each(logarithm), [](float v) { return v <= smallfloat; },
-        [](float v) { return v <= FLT_MAX; },
-        [](float v, unsigned char& f) { return functionrule(LinearFragment::LOG, v, f); });
+    byfunction(
+        LinearFragment::LOG, a, failed, n, each(logarithm), [](float v) { return v <= smallfloat; },
+        [](float v) { return v <= FLT_MAX; });
 }
 
 void expblock(float* a, unsigned char* failed, int n) {
-    byformula<false>(
-        a, failed, n, each(exponential), [](float v) { return (v > explimit) | (v == 0); },
-        [](float v) { return v >= explow; },
-        [](float v, unsigned char& f) { return functionrule(LinearFragment::EXP, v, f); });
+    byfunction(
+        LinearFragment::EXP, a, failed, n, each(exponential),
+        [](float v) { return (v > explimit) | (v == 0); }, [](float v) { return v >= explow; });
 }
 
 // The product of squarings, a^1, a^2, a^4, ..., for the bits of the exponent, in double: its

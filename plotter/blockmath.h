@@ -7,6 +7,8 @@
 // double within a thousand units of it rounds to the same one, the library's value (within
 // one unit of the exact one) rounds there too, and that float is the rule's. Where it does
 // not, and outside the range the formula serves, the sample is handed to the rule itself.
+// Where the compiler has no vector units for the functions' formulas, the functions are the
+// rule's, sample by sample.
 #pragma once
 
 void sinblock(float* a, unsigned char* failed, int n);
