@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <new>
 
 #include "draw/raster.h"
@@ -15,7 +15,7 @@ Epolygon epol(150);
 
 Epolygon::Epolygon(int n) : n(n < 0 ? 0 : n), col(0), pnts(new (std::nothrow) Epoint[this->n]) {
     if (!pnts) {
-        std::cerr << "oh! I'm sorry there is not enough memory";
+        std::fputs("oh! I'm sorry there is not enough memory", stderr);
         std::exit(1);
     }
 }
@@ -23,7 +23,7 @@ Epolygon::Epolygon(int n) : n(n < 0 ? 0 : n), col(0), pnts(new (std::nothrow) Ep
 Epolygon& Epolygon::operator=(const Epolygon& p) {
     int count = p.n;
     if (n < p.n) {
-        std::cerr << "operator= error";
+        std::fputs("operator= error", stderr);
         count = n; // only the points that fit
     }
     for (int i = 0; i < count; i++)
