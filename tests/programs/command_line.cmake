@@ -61,6 +61,19 @@ if(NOT err MATCHES "'--\\\\x1B\\[2J'")
   fail("expected the escape shown as \\x1B")
 endif()
 
+# The name the program was started under is outside text too: a copy named with a control
+# sequence names itself escaped.
+set(copy_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_renamed)
+file(MAKE_DIRECTORY ${copy_dir})
+file(COPY_FILE ${PROGRAM} "${copy_dir}/x${esc}[2J")
+execute_process(COMMAND ${no_display} "${copy_dir}/x${esc}[2J" --bogus RESULT_VARIABLE status
+                OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 10)
+file(REMOVE_RECURSE ${copy_dir})
+if(NOT status EQUAL 2
+   OR NOT err MATCHES "^x\\\\x1B\\[2J: unknown option '--bogus'; try 'x\\\\x1B\\[2J --help'\n$")
+  fail("a copy named x\\e[2J: expected its name escaped")
+endif()
+
 # A help text that cannot be written is told, not taken for success.
 execute_process(COMMAND ${no_display} ${PROGRAM} --help RESULT_VARIABLE status
                 OUTPUT_FILE /dev/full ERROR_VARIABLE err TIMEOUT 10)
