@@ -565,7 +565,22 @@ private:
         ev.type = Event::Type::KeyDown;
         ev.key = key;
         ev.repeat = k.repeat != 0;
+        ev.composes = !ev.repeat && dead_key(k);
         push(ev);
+    }
+
+    // A key that types, pressed without Ctrl, Alt or the system key, whose text did not come
+    // with it (the window system sends a key's text right after the key): a dead key, whose
+    // character comes with the next key.
+    static bool dead_key(const SDL_KeyboardEvent& k) {
+        if (!SDL_IsTextInputActive() || (k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)))
+            return false;
+        const SDL_Keycode sym = SDL_GetKeyFromScancode(k.keysym.scancode);
+        if (sym != SDLK_UNKNOWN && (sym <= ' ' || sym == SDLK_DELETE || (sym & SDLK_SCANCODE_MASK)))
+            return false; // a key that gives no character of its own
+        SDL_Event next;
+        return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) < 1 ||
+               next.type != SDL_TEXTINPUT;
     }
 
     // The program is told that a key it has no use for went down and up, so that the Alt or Ctrl

@@ -1,6 +1,6 @@
 // Events written as short words, so that tests compare whole sequences:
 // "D:Ctrl" KeyDown, "U:Ctrl" KeyUp, "T:c" Text, "M:10,20" move, "P:left@10,20" press,
-// "R:left@10,20" release, "Close"; a repeated key or text ends in "*".
+// "R:left@10,20" release, "Close"; a repeated key or text ends in "*", a dead key's press in "~".
 #pragma once
 
 #include "host/host.h"
@@ -53,6 +53,8 @@ inline std::string describe(const Event& e) {
     }
     if (e.repeat)
         s += '*';
+    if (e.composes)
+        s += '~';
     return s;
 }
 

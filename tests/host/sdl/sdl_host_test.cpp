@@ -114,12 +114,27 @@ TEST_F(SdlHostTest, DeliversKeysByScanCodeAndCharactersByText) {
     push_key(SDL_KEYUP, SDL_SCANCODE_A);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_UP);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_KP_8);
-    push_key(SDL_KEYDOWN, SDL_SCANCODE_0);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_0, KMOD_LCTRL); // Ctrl+0: a command, not a dead key
     push_key(SDL_KEYDOWN, SDL_SCANCODE_F12);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_RCTRL);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_NONUSBACKSLASH); // no place on the PC keyboard: dropped
     ASSERT_TRUE(h->wait(kForever));
     EXPECT_EQ(drain(*h), "D:A T:a D:A* T:a* T:\xcf\x80* U:A D:Up D:KP8 D:0 D:F12 D:RCtrl");
+}
+
+// A German keyboard's ^ is a dead key: its press comes without text, and the ^ with the next key
+// (Space). The press is marked, so that the PC types nothing for it.
+TEST_F(SdlHostTest, ADeadKeyIsMarkedAndItsCharacterComesWithTheNextKey) {
+    auto h = make_sdl_host("test", kEga);
+    ASSERT_NE(h, nullptr);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_GRAVE);
+    push_key(SDL_KEYUP, SDL_SCANCODE_GRAVE);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_SPACE);
+    push_text("^");
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_2);
+    push_text("2");
+    ASSERT_TRUE(h->wait(kForever));
+    EXPECT_EQ(drain(*h), "D:Grave~ U:Grave D:Space T:^ D:2 T:2");
 }
 
 TEST_F(SdlHostTest, AltEnterIsTheHostsOwn) {
