@@ -86,6 +86,15 @@ TEST(ScriptParse, ReadsEveryCommandIntoItsSteps) {
         ParsedScript p = parse_script(c.script);
         ASSERT_FALSE(p.error) << c.script << ": " << p.error->message;
         EXPECT_EQ(describe_steps(p.steps), c.steps) << c.script;
+        // A reader given the lines one by one, its steps taken all at once, makes the same.
+        ScriptReader reader;
+        std::string_view text = c.script;
+        for (std::size_t pos = 0; pos < text.size();) {
+            std::size_t end = std::min(text.find('\n', pos), text.size());
+            EXPECT_FALSE(reader.read(text.substr(pos, end - pos))) << c.script;
+            pos = end + 1;
+        }
+        EXPECT_EQ(describe_steps(reader.take_steps()), c.steps) << c.script;
     }
 }
 
