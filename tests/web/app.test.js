@@ -2,7 +2,9 @@
 // else of the build; after one visit the page and all three programs run with the network gone;
 // each program page names its own manifest and icon; opened as a file it says how to serve it.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
+import { appendFileSync, cpSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
@@ -42,6 +44,21 @@ test("scripts/web serves the page's own files and none of the build's", async ()
   }
 });
 
+// Resolves, with the copy's name, once the service worker in charge keeps a whole copy of the
+// page's folder (files.json lists it) under its version's name and no other copy.
+function keptWhole(page) {
+  return page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.ready;
+    for (;;) {
+      const files = await (await fetch("files.json", { cache: "no-store" })).json();
+      const names = (await caches.keys()).filter((n) => n.startsWith("retro-page-"));
+      const done = !registration.installing && !registration.waiting && names.length === 1;
+      if (done && (await Promise.all(files.map((f) => caches.match(f)))).every(Boolean)) return names[0];
+      await new Promise((ok) => setTimeout(ok, 50));
+    }
+  });
+}
+
 test("after one visit the page and all three programs run with the network gone", async () => {
   const server = await serve();
   const page = await openProgram(browser, server, "curvex");
@@ -49,17 +66,7 @@ test("after one visit the page and all three programs run with the network gone"
   const app = await (await fetch(manifest)).json();
   assert.equal(app.start_url, "index.html?program=curvex");
   assert.equal(app.icons[0].src, "icons/curvex.svg");
-  // The service worker has kept every file of the page's folder.
-  await page.evaluate(async () => {
-    await navigator.serviceWorker.ready;
-    const files = await (await fetch("files.json")).json();
-    const cache = await caches.open("retro-page");
-    for (;;) {
-      const kept = await Promise.all(files.map((f) => cache.match(f)));
-      if (kept.every(Boolean)) return;
-      await new Promise((ok) => setTimeout(ok, 50));
-    }
-  });
+  await keptWhole(page);
   await server.close();
   await page.setOfflineMode(true);
   await page.reload();
@@ -86,4 +93,35 @@ test("opened as a file, the page says in one line to serve it", async () => {
   assert.equal(seen.run, false, "no black canvas");
   assert.match(seen.note.replace(/\s+/g, " "), /serve it with scripts\/web/);
   await page.close();
+});
+
+test("after an update the page offline is the new build whole, never part of the one before", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "retro-web-site-"));
+  cpSync(webBuild, dir, { recursive: true });
+  const server = await serve(dir);
+  try {
+    const page = await openProgram(browser, server, "curvex");
+    const before = await keptWhole(page);
+    // A new build: the page and its script changed, the list and the worker written again.
+    appendFileSync(join(dir, "index.html"), "<!-- build 2 -->\n");
+    appendFileSync(join(dir, "page.js"), "// build 2\n");
+    const list = spawnSync("cmake", [`-DSITE=${dir}`, `-DSOURCE=${join(root, "web/sw.js")}`, "-P", join(root, "web/list_site.cmake")]);
+    assert.equal(list.status, 0, String(list.stderr));
+    await openProgram(browser, server, "curvex", { page });
+    await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
+    assert.notEqual(await keptWhole(page), before);
+    await page.setOfflineMode(true);
+    await page.reload();
+    await page.waitForFunction(() => window.Module?.retroHost?.frames > 0, { timeout: 20000 });
+    const built = await page.evaluate(async () => ({
+      page: new XMLSerializer().serializeToString(document).includes("build 2"),
+      script: (await (await fetch("page.js")).text()).includes("build 2"),
+    }));
+    assert.deepEqual(built, { page: true, script: true });
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  } finally {
+    await server.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
 });
