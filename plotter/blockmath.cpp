@@ -248,9 +248,9 @@ void expblock(float* a, unsigned char* failed, int n) {
 }
 
 // The product of squarings, a^1, a^2, a^4, ..., for the bits of the exponent, in double: its
-// error grows with the exponent, a unit in the last place for each, far less than slack for
-// the exponents served. The power rule cannot fail where |a| + smallness is clearly below
-// 10^(33 / exponent); elsewhere the rule decides.
+// error grows with the exponent, up to a unit in the last place for each, some 64 units for
+// the exponents served, far less than slack. The power rule cannot fail where |a| + smallness is
+// clearly below 10^(33 / exponent); elsewhere the rule decides.
 void wholepowerblock(float* a, int exponent, unsigned char* failed, int n) {
     double limit = std::pow(10.0, static_cast<double>(explimit) / exponent) * (1 - 1e-9);
     auto fill = [exponent](const float* b, double* power, int count) {

@@ -18,4 +18,4 @@ void expblock(float* a, unsigned char* failed, int n);
 
 // a ^ exponent for a whole exponent from 1 to maxwholeexponent, the power rule with that b.
 void wholepowerblock(float* a, int exponent, unsigned char* failed, int n);
-inline constexpr int maxwholeexponent = 1024;
+inline constexpr int maxwholeexponent = 64;

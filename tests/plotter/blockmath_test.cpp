@@ -48,7 +48,7 @@ Kind power(int exponent) {
 std::vector<Kind> kinds() {
     std::vector<Kind> all = {function("sin", sinblock, L::SIN), function("cos", cosblock, L::COS),
                              function("log", logblock, L::LOG), function("exp", expblock, L::EXP)};
-    for (int exponent : {1, 5, 6, 7, 12, 33, 34, 60, 64, 65, 127, 1024})
+    for (int exponent : {1, 5, 6, 7, 12, 33, 34, 59, 60, 63, 64})
         all.push_back(power(exponent));
     return all;
 }

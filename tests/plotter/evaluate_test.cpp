@@ -91,7 +91,7 @@ TEST(Evaluate, SmallPowersAreThePowersOfTheRule) {
         xs.push_back(static_cast<float>(random() % 2000000) / 1000 - 1000);
     }
     for (const char* text : {"x^2", "x^3", "x^4", "(x)^2", "x^2^2", "x^2.0", "x^1", "x^5", "x^7",
-                             "x^33", "(x/8)^60", "x^1024", "x^0", "x^2.5"})
+                             "x^33", "(x/8)^60", "x^64", "x^65", "x^0", "x^2.5"})
         EXPECT_TRUE(agrees(text, xs)) << text;
 }
 
