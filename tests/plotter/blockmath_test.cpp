@@ -1,7 +1,7 @@
 // The rules worked out for blocks of samples against the rules applied sample by sample: the
 // same float and the same failure for the edges of every range the fast formulas serve, for
 // random bit patterns, and for every float at a stride through all of them. With
-// RETRO_EVERY_FLOAT=1 in the environment the four functions and the powers 5 and 60 are
+// RETRO_EVERY_FLOAT=1 in the environment the four functions and the powers 5, 60 and 64 are
 // checked on every one of the 2^32 floats (some minutes on six threads).
 #include "formulas.h"
 #include "plotter/blockmath.h"
@@ -164,9 +164,9 @@ void sweep(const Kind& kind, uint64_t stride) {
 TEST(BlockMath, FloatsThroughTheWholeRange) {
     const char* every = std::getenv("RETRO_EVERY_FLOAT");
     for (const Kind& kind : kinds()) {
-        bool whole =
-            every && std::string(every) == "1" &&
-            (kind.name.find('^') == std::string::npos || kind.name == "x^5" || kind.name == "x^60");
+        bool whole = every && std::string(every) == "1" &&
+                     (kind.name.find('^') == std::string::npos || kind.name == "x^5" ||
+                      kind.name == "x^60" || kind.name == "x^64");
         sweep(kind, whole ? 1 : 4099);
     }
 }
