@@ -204,20 +204,6 @@ private:
     struct sigaction saved_xfsz_ {};
 };
 
-} // namespace
-
-Rect shot_rect(const Frame& frame) {
-    Rect r = frame.client;
-    if (r.width <= 0 || r.height <= 0)
-        return {0, 0, frame.width, frame.height};
-    int x0 = std::clamp(r.x, 0, frame.width), y0 = std::clamp(r.y, 0, frame.height);
-    int x1 = std::clamp(r.x + r.width, 0, frame.width),
-        y1 = std::clamp(r.y + r.height, 0, frame.height);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-namespace {
-
 // Writes the shot rect of `frame` as a PNG to the file `open` opens, and puts it in place with
 // `commit`; "" or what went wrong.
 std::string write_png_with(const std::string& path, const Frame& frame,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "host/host.h"
+#include "host/script/shot.h"
 #include "host/script/wav.h"
 
 #include <cstdint>
@@ -13,10 +14,6 @@
 #include <string>
 
 namespace host {
-
-// The part of `frame` a screenshot shows: its client rect clipped to the frame, or the whole
-// frame when the client rect is empty.
-Rect shot_rect(const Frame& frame);
 
 // Writes the shot rect of `frame` to `path` as an 8-bit RGB PNG. Returns "" or what went wrong.
 std::string write_png(const std::string& path, const Frame& frame);

@@ -232,12 +232,16 @@ void Recording::start() {
           "; play it with RETRO_PLAYBACK=" + shown(path_) + "\n");
 }
 
-void Recording::command(const std::string& line, std::int64_t ms) {
+std::string timed_line(const std::string& line, std::int64_t ms, std::int64_t& written_ms) {
     std::string text;
-    if (ms > written_ms_)
-        text = "wait " + std::to_string(ms - written_ms_) + "\n";
-    written_ms_ = std::max(written_ms_, ms);
-    write(text + line + "\n");
+    if (ms > written_ms)
+        text = "wait " + std::to_string(ms - written_ms) + "\n";
+    written_ms = std::max(written_ms, ms);
+    return text + line + "\n";
+}
+
+void Recording::command(const std::string& line, std::int64_t ms) {
+    write(timed_line(line, ms, written_ms_));
 }
 
 void Recording::comment(const std::string& line) {

@@ -77,6 +77,11 @@ private:
 // standard error, leaves the file ending with the last whole line, ends the recording, and the
 // program runs on. The header names the program, the time and the file, with what cannot
 // stand in a comment line written as \xNN.
+// The text of the command `line` given to the program at program time `ms`, the lines before it
+// having come to `written_ms`: a `wait` line for the time since, if any has passed, then the
+// line, each with its line end. `written_ms` moves on to `ms`.
+std::string timed_line(const std::string& line, std::int64_t ms, std::int64_t& written_ms);
+
 class Recording {
 public:
     // Null when the file cannot be made, after saying so ("PROGRAM: cannot record to 'PATH':

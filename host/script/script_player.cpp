@@ -21,25 +21,32 @@ int in_frame(int client, int origin) {
 
 } // namespace
 
-std::optional<ScriptStep> check_script_or_exit(std::string_view text, std::string_view name) {
-    std::optional<ScriptStep> last_sound;
-    ScriptSteps check(text);
-    while (const ScriptStep* step = check.next())
+ScriptCheck check_script(std::string_view text) {
+    ScriptCheck check;
+    ScriptSteps steps(text);
+    while (const ScriptStep* step = steps.next())
         if (step->kind == ScriptStep::Kind::Sound)
-            last_sound = *step;
+            check.last_sound = *step;
+    check.error = steps.error();
+    check.cut_line = steps.cut_line();
+    return check;
+}
+
+std::optional<ScriptStep> check_script_or_exit(std::string_view text, std::string_view name) {
+    ScriptCheck check = check_script(text);
     const std::string shown_name = shown(name);
-    if (const auto& error = check.error()) {
+    if (const auto& error = check.error) {
         std::fprintf(stderr, "%s:%s: %s\n", shown_name.c_str(), std::to_string(error->line).c_str(),
                      error->message.c_str());
         std::exit(2);
     }
-    if (std::int64_t cut = check.cut_line())
+    if (std::int64_t cut = check.cut_line)
         std::fprintf(stderr,
                      "%s:%s: the recording's last line was cut short (the recording was "
                      "interrupted); it is played up to line %s\n",
                      shown_name.c_str(), std::to_string(cut).c_str(),
                      std::to_string(cut - 1).c_str());
-    return last_sound;
+    return check.last_sound;
 }
 
 ScriptPlayer::ScriptPlayer(std::string script) : script_(std::move(script)), steps_(script_) {}

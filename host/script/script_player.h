@@ -30,9 +30,18 @@
 
 namespace host {
 
-// The text of a script, read once before the program starts: a line that cannot be read stops
-// the run before anything is done ("NAME:LINE: what is wrong", exit status 2), and a recording's
-// cut last line is said once. Returns the script's last `sound` step, if it has one.
+// What the text of a script holds, read once before the program starts: its last `sound`
+// step, the first line that cannot be read, a recording's cut last line (0: none).
+struct ScriptCheck {
+    std::optional<ScriptStep> last_sound;
+    std::optional<ScriptError> error;
+    std::int64_t cut_line = 0;
+};
+ScriptCheck check_script(std::string_view text);
+
+// check_script() for a host that runs a script file: a line that cannot be read stops the run
+// before anything is done ("NAME:LINE: what is wrong", exit status 2), and a recording's cut
+// last line is said once. Returns the script's last `sound` step, if it has one.
 std::optional<ScriptStep> check_script_or_exit(std::string_view text, std::string_view name);
 
 class ScriptPlayer {

@@ -15,6 +15,7 @@
 #include "host/paced_host.h"
 #include "host/presentation.h"
 #include "host/quoting.h"
+#include "host/script/live_recording.h"
 #include "host/script/output_files.h"
 #include "host/script/recorder.h"
 #include "host/script/script_player.h"
@@ -32,7 +33,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <thread>
 
@@ -90,7 +90,14 @@ public:
             recording_ = Recording::open(path);
             if (!recording_)
                 std::exit(2);
-            recorder_.emplace([this](const std::string& line) { recorded(line); });
+            recorder_.emplace(LiveRecording::Hooks{
+                [this] {
+                    client(); // the frame brought up to date
+                    return save_window_shot(presenter_->frame());
+                },
+                [this] { return client(); },
+                [this](const std::string& line, std::int64_t ms) { recording_->command(line, ms); },
+                [this](const std::string& line) { recording_->comment(line); }});
         }
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         std::string drivers = video_drivers();
@@ -200,19 +207,11 @@ private:
 
     SdlAudio audio_;
 
-    // Recording (RETRO_RECORD): the lines made of the user's input wait here until a wait of the
-    // program can take them at a stamp the script host keeps.
-    struct Recorded {
-        enum class Kind : std::uint8_t { Command, Comment, Shot } kind = Kind::Command;
-        std::string line;
-        std::vector<ScriptStep> steps; // what the program is given for it
-        Micros came = 0;               // real time
-    };
+    // Recording (RETRO_RECORD): the lines made of the user's input wait in the recorder until a
+    // wait of the program can take them at a stamp the script host keeps.
     std::unique_ptr<Recording> recording_;
-    std::optional<ScriptRecorder> recorder_;
-    ScriptReader reader_;
-    std::deque<Recorded> recorded_;
-    ScriptPointer pointer_; // recording and watching
+    std::optional<LiveRecording> recorder_;
+    ScriptPointer pointer_; // watching
 
     // Watching (RETRO_WATCH).
     std::optional<ScriptPlayer> player_;
@@ -242,57 +241,10 @@ private:
         return presenter_->frame().client;
     }
 
-    // A line the recorder made of the user's input, read back into what the program is given.
-    // Of a run of moves not yet given only the last is kept: the program would see no other.
-    void recorded(const std::string& line) {
-        Recorded r;
-        r.line = line;
-        r.came = real();
-        if (line.starts_with("#")) {
-            r.kind = Recorded::Kind::Comment;
-        } else if (auto error = reader_.read(line)) {
-            std::fprintf(stderr, "%s: the recording left out %s: %s\n", program_name().c_str(),
-                         quoted(line).c_str(), error->message.c_str());
-            return;
-        } else {
-            r.steps = reader_.take_steps();
-        }
-        auto is_move = [](const Recorded& x) { return x.line.starts_with("move "); };
-        if (!recorded_.empty() && is_move(recorded_.back()) && is_move(r))
-            recorded_.back() = std::move(r);
-        else
-            recorded_.push_back(std::move(r));
-    }
-
     // Gives the program what was recorded, as far as this wait (until `deadline`) can take it:
     // comments and shots, then one command. True when it gave a command.
     bool give_recorded(Micros deadline) {
-        while (!recorded_.empty()) {
-            Recorded& r = recorded_.front();
-            if (r.kind == Recorded::Kind::Comment) {
-                recording_->comment(r.line);
-                recorded_.pop_front();
-                continue;
-            }
-            auto ms = clock().stamp(r.came, deadline);
-            if (!ms)
-                return false;
-            if (r.kind == Recorded::Kind::Shot) {
-                client(); // the frame brought up to date
-                if (std::string name = save_window_shot(presenter_->frame()); !name.empty()) {
-                    clock().given(*ms);
-                    recording_->command("shot " + name, *ms);
-                }
-                recorded_.pop_front();
-                continue;
-            }
-            clock().given(*ms);
-            recording_->command(r.line, *ms);
-            give_steps(r.steps);
-            recorded_.pop_front();
-            return true;
-        }
-        return false;
+        return recorder_->give(clock(), deadline, [this](const Event& e) { queue(e); });
     }
 
     void give_steps(const std::vector<ScriptStep>& steps) {
@@ -440,7 +392,7 @@ private:
         if (player_ && !watch_over_)
             watch_cut_ = watch_cut_ || e.type == Event::Type::Close;
         else if (recorder_)
-            recorder_->take(e, presenter_->frame().client);
+            recorder_->take(e, presenter_->frame().client, real());
         else
             queue(e);
     }
@@ -605,13 +557,8 @@ private:
     // While recording it is taken at the program's next wait, where the script host takes the
     // `shot` line's.
     void save_shot() {
-        if (recorder_) {
-            Recorded r;
-            r.kind = Recorded::Kind::Shot;
-            r.came = real();
-            recorded_.push_back(std::move(r));
-            return;
-        }
+        if (recorder_)
+            return recorder_->shot(real());
         client();
         save_window_shot(presenter_->frame());
     }
