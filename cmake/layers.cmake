@@ -3,7 +3,7 @@
 # include; tests/layers checks every #include of the tree against this table. A sub-folder
 # named here is a layer of its own (the host's rooms: each host includes the seam in host/, and
 # the stand-ins include the seam alone); any other sub-folder belongs to the layer above it.
-# SDL stands for SDL's headers.
+# The window and the page play and record scripts with host/script. SDL stands for SDL's headers.
 set(RETRO_LAYERS entry host host/sdl host/script host/web host/manual pc dosgfx win plotter game
     draw tools)
 # The entry quotes the arguments it refuses with the host's quoting (retro_text) alone.
@@ -11,7 +11,7 @@ set(RETRO_LAYER_entry entry host)
 set(RETRO_LAYER_host host host/sdl host/script host/web)
 set(RETRO_LAYER_host/sdl host/sdl host/script host SDL)
 set(RETRO_LAYER_host/script host/script host)
-set(RETRO_LAYER_host/web host/web host)
+set(RETRO_LAYER_host/web host/web host/script host)
 set(RETRO_LAYER_host/manual host/manual host)
 set(RETRO_LAYER_pc pc host entry)
 set(RETRO_LAYER_dosgfx dosgfx pc host)

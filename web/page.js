@@ -326,7 +326,10 @@
     element.onerror = function () {
       fail("Could not load " + script + ". Build the web version with scripts/web --build.");
     };
-    document.body.appendChild(element);
+    // A replay or a recording is settled first: a script to fetch delays the start.
+    RetroReplay.prepare(program, Module).then(function () {
+      document.body.appendChild(element);
+    });
     focusProgram();
   }
 

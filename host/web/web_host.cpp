@@ -4,13 +4,22 @@
 // program's stack is set aside while the browser runs, so the programs keep their blocking loops,
 // and a program waiting for input costs no CPU (nothing runs until an event or its deadline).
 // The picture over the canvas is scaled here, by the desktop window's own rules and scaler.
+// The host has three ways of giving the program input, as the desktop window has: as the page
+// gives it; recording, where the program gets the events of the recorded lines, one command per
+// wait (host/script/live_recording.h); replaying, where a script plays by the script host's
+// rules at the speed it was recorded. What it hands the page then is in web_page.h.
 #include "host/web/web_host.h"
 
 #include "host/paced_host.h"
 #include "host/presentation.h"
 #include "host/quoting.h"
+#include "host/script/live_recording.h"
+#include "host/script/recorder.h"
+#include "host/script/script_player.h"
+#include "host/script/wav.h"
 #include "host/tone.h"
 #include "host/web/web_keys.h"
+#include "host/web/web_page.h"
 
 #include <emscripten.h>
 
@@ -20,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,10 +58,17 @@ enum RawType : std::int32_t {
     kMouseUp,
     kPicture, // the page asks for the picture at another size
     kHostKey, // a key the page took for itself (the Enter of Alt+Enter)
+    // The page's requests of web_page.js, queued with the input so that they come in order
+    // with it.
+    kShot,
+    kStopRecording,
 };
 
 // The longest the page may go between frames while the screen keeps changing.
 constexpr Micros kRefresh = 1'000'000 / 60;
+
+// The longest `sound` the page is given: a WAV of it is made in memory (106 MB).
+constexpr std::int64_t kPageSoundSamples = 20 * 60 * 44100;
 
 // The tone changes the page keeps (for Web Audio starting late, and for the tests to read).
 constexpr std::size_t kToneLog = 4096;
@@ -155,9 +172,28 @@ void to_rgba(const std::uint32_t* in, std::size_t n, std::uint8_t* out) {
 class WebHost final : public PacedHost {
 public:
     explicit WebHost(ScreenSize size) : PacedHost(kRefresh), size_(size) {}
-    ~WebHost() override { web_close(); }
 
-    bool open() { return web_open(size_.width, size_.height, size_.pixel_aspect); }
+    // The program has ended: the page hears what became of its recording or replay.
+    ~WebHost() override {
+        if (recording_)
+            page_recording_stopped();
+        if (player_) {
+            auto unplayed = player_->unplayed(replay_name_);
+            page_replay_ended(unplayed ? unplayed->message : "",
+                              unplayed && unplayed->output_missing);
+        }
+        web_close();
+    }
+
+    bool open() {
+        if (!web_open(size_.width, size_.height, size_.pixel_aspect))
+            return false;
+        if (auto script = page_script())
+            start_replay(std::move(*script));
+        else if (page_wants_recording())
+            start_recording();
+        return true;
+    }
 
     std::optional<Event> poll() override {
         take_events();
@@ -173,7 +209,10 @@ public:
     void tone(double hz, Micros at) override {
         // Earlier than the program's time counts as then; the page plays it at the real time
         // that program time is due.
-        at = clock().real_of(std::max(at, now()));
+        at = std::max(at, now());
+        if (sound_)
+            sound_->tone(hz, at);
+        at = clock().real_of(at);
         tones_.set(hz, at);
         if (tones_.changes().size() > kToneLog)
             tones_.drop_first(tones_.changes().size() - kToneLog);
@@ -210,7 +249,19 @@ private:
     // The picture over the canvas, at the page's device pixels.
     FrameScaler scaler_;
     std::vector<std::uint32_t> scaled_;
-    bool redraw_ = true; // the picture's size changed: all of it again
+    bool redraw_ = true;  // the picture's size changed: all of it again
+    int shots_asked_ = 0; // by the page's Screenshot button, not yet taken
+
+    // Recording (the page's Record button).
+    std::optional<LiveRecording> recording_;
+    bool stop_recording_ = false;  // asked to stop: it ends once the lines recorded are given
+    std::int64_t recorded_ms_ = 0; // the recording's time after the lines the page has
+
+    // Replaying (a script the page was given).
+    std::optional<ScriptPlayer> player_;
+    std::optional<ScriptSound> sound_;
+    ScriptPointer pointer_;
+    std::string replay_name_;
 
     Micros to_host(double ms) const { return std::llround(ms * 1000.0); }
     Micros real() const override { return to_host(web_now()); }
@@ -229,6 +280,115 @@ private:
 
     void block(Micros until) override {
         web_block(until == kForever ? -1.0 : double(until) / 1000.0);
+    }
+
+    // The screen as the program left it, shown at once: what a screenshot or a move sees.
+    const Frame& current_frame() {
+        if (presentation_pending())
+            show_frame();
+        return frame_;
+    }
+
+    bool give(Micros deadline) override {
+        take_shots();
+        if (player_)
+            return replay(deadline);
+        if (recording_)
+            return give_recorded(deadline);
+        return PacedHost::give(deadline);
+    }
+
+    // Screenshots the page asked for outside a recording, taken at the program's next wait.
+    void take_shots() {
+        for (; shots_asked_ > 0; --shots_asked_)
+            page_save_shot(current_frame());
+    }
+
+    void start_recording() {
+        recording_.emplace(
+            LiveRecording::Hooks{[this] { return page_save_shot(current_frame()); },
+                                 [this] { return current_frame().client; },
+                                 [this](const std::string& line, std::int64_t ms) {
+                                     page_recorded(timed_line(line, ms, recorded_ms_));
+                                 },
+                                 [](const std::string& line) { page_recorded(line + "\n"); }});
+    }
+
+    // Gives the program what was recorded, as far as this wait (until `deadline`) can take it;
+    // true when it gave a command. A recording asked to stop ends once all it took is given.
+    bool give_recorded(Micros deadline) {
+        const bool gave = recording_->give(clock(), deadline, [this](const Event& e) { queue(e); });
+        if (stop_recording_ && recording_->given_all()) {
+            recording_.reset();
+            stop_recording_ = false;
+            page_recording_stopped();
+        }
+        return gave;
+    }
+
+    void start_replay(PageScript script) {
+        ScriptCheck check = check_script(script.text);
+        if (check.error) {
+            page_replay_problem(script.name + ", line " + std::to_string(check.error->line) + ": " +
+                                check.error->message);
+            return;
+        }
+        replay_name_ = script.name;
+        sound_.emplace(check.last_sound);
+        player_.emplace(std::move(script.text));
+    }
+
+    // A wait while a script plays: the player's rules, in real time.
+    bool replay(Micros deadline) {
+        const ScriptPlayer::Hooks hooks{
+            [this](Micros t) { return replay_until(t); },
+            [this](const ScriptStep& step, Micros now) { replay_output(step, now); }};
+        ScriptPlayer::Turn turn = player_->wait(now(), deadline, hooks);
+        clock().move_to(turn.now);
+        switch (turn.outcome) {
+        case ScriptPlayer::Outcome::Input:
+            for (const Event& e :
+                 pointer_.events(*turn.input, now(), [this] { return current_frame().client; }))
+                queue(e);
+            return true;
+        case ScriptPlayer::Outcome::Deadline:
+        case ScriptPlayer::Outcome::Cut:
+            return false;
+        case ScriptPlayer::Outcome::End:
+            break;
+        }
+        player_.reset();
+        sound_.reset();
+        page_replay_ended("", false);
+        return PacedHost::give(deadline); // the page's own input from now on
+    }
+
+    // While a script plays, program time passes to `t` in real time; the user's input is left
+    // out.
+    bool replay_until(Micros t) {
+        for (;;) {
+            take_events();
+            take_shots();
+            if (!sleep_towards(t))
+                return true;
+        }
+    }
+
+    void replay_output(const ScriptStep& step, Micros now) {
+        const std::string where = step.file + " (line " + std::to_string(step.line) + ")";
+        if (step.kind == ScriptStep::Kind::Shot) {
+            if (!render_)
+                return page_replay_problem(where + ": the program has not shown a screen yet");
+            page_offer_shot(step.file, current_frame());
+            return;
+        }
+        if (samples_before(now) > kPageSoundSamples)
+            return page_replay_problem(where + ": longer than the page keeps (20 minutes)");
+        sound_->write(step, now,
+                      [](const std::string& file, std::int64_t count, const SampleSource& source) {
+                          page_offer_sound(file, wav_bytes(count, source));
+                          return std::string();
+                      });
     }
 
     // The frame's changed rows onto the canvas; a frame of a new shape whole.
@@ -335,15 +495,47 @@ private:
                 present();
                 continue;
             case kHostKey:
-                e.type = Event::Type::KeyDown;
-                queue(e);
-                e.type = Event::Type::KeyUp;
-                break;
+                host_key(e);
+                continue;
+            case kShot:
+                if (recording_)
+                    recording_->shot(to_host(raw.time));
+                else
+                    ++shots_asked_;
+                continue;
+            case kStopRecording:
+                stop_recording_ = recording_.has_value();
+                continue;
             default:
                 continue;
             }
-            queue(e);
+            take(e, to_host(raw.time));
         }
+        if (recording_)
+            recording_->flush(); // a key and its character come together
+    }
+
+    // An event from the page at real time `came`: to the program as it comes, or through the
+    // recorder, or, while a script plays, nowhere.
+    void take(const Event& e, Micros came) {
+        if (player_)
+            return;
+        if (recording_)
+            recording_->take(e, frame_.client, came);
+        else
+            queue(e);
+    }
+
+    // The program is told that a key it has no use for went down and up, so that the Alt held
+    // with it does not count as pressed alone. The recorder instead keeps from the program an
+    // Alt pressed only for the page's key.
+    void host_key(Event e) {
+        if (recording_)
+            return recording_->host_key();
+        e.type = Event::Type::KeyDown;
+        take(e, real());
+        e.type = Event::Type::KeyUp;
+        take(e, real());
     }
 };
 

@@ -44,12 +44,13 @@ export const isolation = {
 };
 
 // Serves `dir` on a free loopback port, as scripts/web does unless `isolated` is false.
-// `refuse(path)` true answers 404 (a missing file).
-export async function serve(dir = webBuild, refuse = () => false, { isolated = true } = {}) {
+// `refuse(path)` true answers 404 (a missing file); `files` serves more files by their path
+// ({"/replays/a.script": "/tmp/a.script"}).
+export async function serve(dir = webBuild, refuse = () => false, { isolated = true, files = {} } = {}) {
   const server = createServer((req, res) => {
     const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname));
-    const file = join(dir, path);
-    if (!file.startsWith(dir) || refuse(path) || !existsSync(file) || !statSync(file).isFile()) {
+    const file = files[path] || join(dir, path);
+    if ((!files[path] && !file.startsWith(dir)) || refuse(path) || !existsSync(file) || !statSync(file).isFile()) {
       res.writeHead(404).end("not found");
       return;
     }
@@ -324,6 +325,19 @@ function compare(actual, expected) {
 // How many frames the host has put on the canvas so far.
 export async function frames(page) {
   return page.evaluate(() => window.Module.retroHost.frames);
+}
+
+// Plays `script` on the script host and returns the bytes of the files its `shot` and `sound`
+// lines wrote, by file name.
+export function scriptFiles(program, script) {
+  return runScript(program, script, (dir) => {
+    const files = {};
+    for (const line of script.split("\n")) {
+      const m = /^(?:shot|sound)\s+(\S+)/.exec(line.trim());
+      if (m) files[m[1]] = readFileSync(join(dir, m[1]));
+    }
+    return files;
+  });
 }
 
 // Plays `script` on the script host and returns the samples of the WAV it wrote as `name`.
