@@ -162,7 +162,7 @@ test("a desktop recording of skyrook replays in the page to the script host's sh
   await page.close();
 });
 
-test("a link replays the recording; a script too long for one, and a dropped file", async () => {
+test("a link replays the recording; a script too long for one; a dropped recording", async () => {
   // A short curvex session, recorded, then shared as a link.
   const page = await downloadingPage();
   await page.goto(`${server.url}index.html?program=curvex#record`);
@@ -198,6 +198,23 @@ test("a link replays the recording; a script too long for one, and a dropped fil
     await status(page),
     "No link: the script is 10 KB, and a link holds 8 KB of script. Share the file long.script instead.",
   );
+
+  // A recording dropped on the page opens the program its first line names.
+  const dropped = "# skyrook, recorded 2027-01-02 11:45:00\nwait 300\nkey Right\nshot dropped.png\n";
+  await Promise.all([
+    page.waitForNavigation(),
+    page.evaluate((text) => {
+      const data = new DataTransfer();
+      data.items.add(new File([text], "game.script"));
+      document.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true }));
+    }, dropped),
+  ]);
+  assert.match(page.url(), /\?program=skyrook$/);
+  await page.waitForFunction(() => window.Module?.retroHost?.frames > 0, { timeout: 20000 });
+  await untilStatus(page, /Replay finished/);
+  const shot = (await offered(page))["dropped.png"];
+  const expected = scriptFiles("skyrook", dropped)["dropped.png"];
+  assert.equal(difference(decodePng(shot), decodePng(expected), "dropped"), null);
   assert.deepEqual(page.problems, []);
   await page.close();
 });
