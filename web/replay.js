@@ -235,6 +235,7 @@ var RetroReplay = (function () {
     stopping = true;
     showControls();
     host().stopRecording();
+    $("screen").focus();
   }
 
   // Screenshots -------------------------------------------------------------------------------
@@ -426,7 +427,9 @@ var RetroReplay = (function () {
       if (file) openFile(file);
     });
     window.addEventListener("beforeunload", function (e) {
-      if (recording && recording.text) e.preventDefault(); // the recording would be lost
+      if (!recording || !recording.text) return;
+      e.preventDefault(); // the recording would be lost: the browser asks first
+      e.returnValue = "";
     });
 
     if (location.hash === "#record") {
