@@ -6,7 +6,9 @@
 # window. skyrook paces itself by its waits, so its replay is exact only if every input falls at
 # the same pass of its loop. In shapeloom, Alt+Enter (fullscreen and back) followed by Enter must
 # leave the screen as it was: no menu opens. Each window's class and instance are its program's
-# name.
+# name. Each recording, with a `sound` line added, is also watched in a window (RETRO_WATCH):
+# its shots and sound must be the script host's. And a recording keeps a key held when the
+# program is killed, and one of a program started under a name with a blank replays.
 set -euo pipefail
 bin=$1 work=$2
 for tool in Xvfb xdotool; do
@@ -31,18 +33,26 @@ read -r -t 10 -u "$fd" number || fail "Xvfb did not start"
 export DISPLAY=:$number SDL_AUDIODRIVER=dummy
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER RETRO_PLAYBACK
 
-# start PROGRAM: runs it in $work/PROGRAM/live, recording; sets $win to its window.
+# start PROGRAM [AS]: runs it (a copy named AS, if given) in $work/PROGRAM/live, recording; sets
+# $win to its window.
 start() {
-    local dir=$work/$1/live
+    local dir=$work/$1/live program=$bin/$1
     mkdir -p "$dir" "$work/$1/replay"
-    (cd "$dir" && RETRO_RECORD=session.script exec "$bin/$1" >out.txt 2>err.txt) &
+    if [ -n "${2:-}" ]; then
+        program=$work/bin/$2
+        mkdir -p "$work/bin"
+        cp "$bin/$1" "$program"
+    fi
+    (cd "$dir" && RETRO_RECORD=session.script exec "$program" >out.txt 2>err.txt) &
     program_pid=$!
     win=$(timeout 10 xdotool search --sync --onlyvisible --pid "$program_pid" | head -1) ||
         fail "$1: no window"
     # A desktop finds the program's menu entry (StartupWMClass) by the window's class.
-    for part in --classname --class; do
-        xdotool search "$part" "^$1\$" | grep -qx "$win" || fail "$1: the window's $part is not $1"
-    done
+    if [ -z "${2:-}" ]; then
+        for part in --classname --class; do
+            xdotool search "$part" "^$1\$" | grep -qx "$win" || fail "$1: the window's $part is not $1"
+        done
+    fi
     xdotool windowfocus --sync "$win"
     sleep 0.5
 }
@@ -59,14 +69,17 @@ shot() {
     grep 'screenshot saved as' "$err" | sed -n "$((before + 1))p" | sed 's/.*saved as //'
 }
 
-# finish PROGRAM: waits for the program to end with status 0, then plays the recording and
-# checks that each screenshot it asks for is the one the window gave.
+# finish PROGRAM [AS]: waits for the program to end with status 0, then plays the recording and
+# checks that each screenshot it asks for is the one the window gave. Then the recording with a
+# `sound` line after its last shot is played on the script host and watched in a window: the
+# same shots again, and the same sound.
 finish() {
-    local dir=$work/$1 status=0
+    local dir=$work/$1 status=0 program=$bin/$1
+    [ -z "${2:-}" ] || program=$work/bin/$2
     wait "$program_pid" || status=$?
     program_pid=
     [ "$status" -eq 0 ] || fail "$1 ended with status $status: $(cat "$dir/live/err.txt")"
-    (cd "$dir/replay" && RETRO_PLAYBACK=../live/session.script "$bin/$1" >out.txt 2>err.txt) ||
+    (cd "$dir/replay" && RETRO_PLAYBACK=../live/session.script "$program" >out.txt 2>err.txt) ||
         fail "$1: the recording did not play: $(cat "$dir/replay/err.txt")"
     local shots
     shots=$(sed -n 's/^shot //p' "$dir/live/session.script")
@@ -75,7 +88,19 @@ finish() {
         cmp -s "$dir/live/$name" "$dir/replay/$name" ||
             fail "$1: $name played again differs from the window's (see $dir)"
     done
-    echo "record_replay: $1: $(echo "$shots" | wc -l) screenshots alike"
+    local last
+    last=$(grep -n '^shot ' "$dir/live/session.script" | tail -1 | cut -d: -f1)
+    sed "${last}a sound speaker.wav" "$dir/live/session.script" >"$dir/heard.script"
+    mkdir -p "$dir/heard" "$dir/watch"
+    (cd "$dir/heard" && RETRO_PLAYBACK=../heard.script "$program" >out.txt 2>err.txt) ||
+        fail "$1: the recording with a sound did not play: $(cat "$dir/heard/err.txt")"
+    (cd "$dir/watch" && RETRO_WATCH=../heard.script timeout 120 "$program" >out.txt 2>err.txt) ||
+        fail "$1: the recording could not be watched: $(cat "$dir/watch/err.txt")"
+    for name in $shots speaker.wav; do
+        cmp -s "$dir/heard/$name" "$dir/watch/$name" ||
+            fail "$1: $name watched in a window differs from the script host's (see $dir)"
+    done
+    echo "record_replay: $1: $(echo "$shots" | wc -l) screenshots alike, watched alike"
 }
 
 # curvex: a formula typed and plotted, Alt+Enter both ways, a second formula, its plot, Enter.
@@ -125,8 +150,31 @@ sleep 0.3
 xdotool key Escape
 finish skyrook
 
-# shapeloom: a circle dragged, a line from the keyboard, then Alt+Enter and Enter, twice: Alt
-# pressed with the host's key must not open the menu for the Enter.
+# A key held when the program is killed is in the recording: skyrook fires while Ctrl is down.
+start skyrook
+sleep 0.5
+xdotool keydown ctrl
+sleep 0.5
+{ kill -KILL "$program_pid" && wait "$program_pid"; } 2>/dev/null || true
+program_pid=
+xdotool keyup ctrl
+[ "$(grep -v '^wait ' "$work/skyrook/live/session.script" | tail -1)" = "hold Ctrl" ] ||
+    fail "skyrook: the Ctrl held when it was killed is not in the recording"
+rm -rf "$work/skyrook"
+
+# A program started under a name with a blank: its screenshot's name, and with it its `shot`
+# line, has '_' for the blank, and the recording replays.
+start curvex "my curvex"
+xdotool type --delay 40 'x*x'
+xdotool key Return
+sleep 0.5
+shot curvex | grep -q '^my_curvex-' || fail "my curvex: the screenshot's name keeps the blank"
+xdotool key Return
+finish curvex "my curvex"
+rm -rf "$work/curvex"
+
+# shapeloom: a circle dragged, a line from the keyboard, the colour dialog, then Alt+Enter and
+# Enter, twice: Alt pressed with the host's key must not open the menu for the Enter.
 start shapeloom
 xdotool key F3
 xdotool mousemove --window "$win" 200 200 mousedown 1
@@ -138,6 +186,28 @@ xdotool mouseup 1
 xdotool key F2
 xdotool mousemove --window "$win" 60 330 key Return
 xdotool mousemove --window "$win" 400 300 key Return
+# The colour dialog: a bar's arrow held (the bar repeats on its timer), a click in a trough, a
+# thumb dragged, a held key in the focused bar; Esc closes it.
+xdotool key alt+o
+sleep 0.3
+xdotool key c
+sleep 0.5
+xdotool mousemove --window "$win" 238 76 mousedown 1
+sleep 0.6
+xdotool mouseup 1
+xdotool mousemove --window "$win" 180 115 click 1
+xdotool mousemove --window "$win" 154 153 mousedown 1
+for x in 165 180 200 210; do
+    xdotool mousemove --window "$win" "$x" 153
+    sleep 0.05
+done
+xdotool mouseup 1
+xdotool keydown Left
+sleep 0.7
+xdotool keyup Left
+sleep 0.3
+shot shapeloom >/dev/null
+xdotool key Escape
 sleep 0.3
 before=$(shot shapeloom)
 for direction in into out-of; do
