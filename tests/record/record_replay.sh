@@ -69,6 +69,19 @@ shot() {
     grep 'screenshot saved as' "$err" | sed -n "$((before + 1))p" | sed 's/.*saved as //'
 }
 
+# drag X Y ROW X...: the left button pressed at (X, Y) of the window, moved along ROW through the
+# Xs, let go.
+drag() {
+    local x=$1 y=$2 row=$3
+    shift 3
+    xdotool mousemove --window "$win" "$x" "$y" mousedown 1
+    for x in "$@"; do
+        xdotool mousemove --window "$win" "$x" "$row"
+        sleep 0.05
+    done
+    xdotool mouseup 1
+}
+
 # finish PROGRAM [AS]: waits for the program to end with status 0, then plays the recording and
 # checks that each screenshot it asks for is the one the window gave. Then the recording with a
 # `sound` line after its last shot is played on the script host and watched in a window: the
@@ -177,12 +190,7 @@ rm -rf "$work/curvex"
 # Enter, twice: Alt pressed with the host's key must not open the menu for the Enter.
 start shapeloom
 xdotool key F3
-xdotool mousemove --window "$win" 200 200 mousedown 1
-for x in 220 240 260 280; do
-    xdotool mousemove --window "$win" "$x" 230
-    sleep 0.05
-done
-xdotool mouseup 1
+drag 200 200 230 220 240 260 280
 xdotool key F2
 xdotool mousemove --window "$win" 60 330 key Return
 xdotool mousemove --window "$win" 400 300 key Return
@@ -196,12 +204,7 @@ xdotool mousemove --window "$win" 238 76 mousedown 1
 sleep 0.6
 xdotool mouseup 1
 xdotool mousemove --window "$win" 180 115 click 1
-xdotool mousemove --window "$win" 154 153 mousedown 1
-for x in 165 180 200 210; do
-    xdotool mousemove --window "$win" "$x" 153
-    sleep 0.05
-done
-xdotool mouseup 1
+drag 154 153 153 165 180 200 210
 xdotool keydown Left
 sleep 0.7
 xdotool keyup Left
