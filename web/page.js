@@ -73,7 +73,12 @@
       // Not yet started, or ended: the frame's shape at the stage's width.
       var w = Math.min(outW, frame.width);
       p = { width: w * ratio, height: w * ratio * (frame.height * frame.aspect) / frame.width };
-    } else h.setPicture(p.width, p.height);
+    } else {
+      h.setPicture(p.width, p.height);
+      // The picture covers the canvas, which still takes the pointer: the browser need not
+      // draw it as well.
+      screen.classList.add("covered");
+    }
     screen.style.width = p.width / ratio + "px";
     screen.style.height = p.height / ratio + "px";
   }
@@ -243,7 +248,12 @@
       if (a.dataset.program === program) a.setAttribute("aria-current", "page");
     });
     $("keys").appendChild($("keys-" + program).content.cloneNode(true));
-    frame.aspect = program === "shapeloom" ? 1 : 1.3714;
+    // The first frame's shape, so that the page keeps its place while the program loads: the
+    // DOS screen, or shapeloom's client area with its menu bar.
+    frame =
+      program === "shapeloom"
+        ? { width: 692, height: 453, aspect: 1 }
+        : { width: 640, height: 350, aspect: 1.3714 };
     text.hidden = program !== "curvex";
     addPads(program);
     if (window.matchMedia && matchMedia("(any-pointer: coarse)").matches) touchScreen();
@@ -326,9 +336,15 @@
     element.onerror = function () {
       fail("Could not load " + script + ". Build the web version with scripts/web --build.");
     };
-    // A replay or a recording is settled first: a script to fetch delays the start.
+    // A replay or a recording is settled first: a script to fetch delays the start. The program
+    // then loads once the page around it is on screen, so that its compilation does not hold
+    // back the page's first paint.
     RetroReplay.prepare(program, Module).then(function () {
-      document.body.appendChild(element);
+      requestAnimationFrame(function () {
+        setTimeout(function () {
+          document.body.appendChild(element);
+        }, 0);
+      });
     });
     focusProgram();
   }

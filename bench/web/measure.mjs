@@ -1,7 +1,8 @@
 // The web version in headless Chromium: page load to first frame, the size of each program's
-// .wasm + .js as served compressed, skyrook's pace and CPU, curvex's idle CPU, and the time
-// from a key press to the canvas showing its character. One line per figure.
-import { readFileSync } from "node:fs";
+// .wasm + .js as served compressed, skyrook's pace and CPU, the CPU of the renderer and GPU
+// processes for skyrook playing and curvex and shapeloom waiting, and the time from a key press
+// to the canvas showing its character. One line per figure.
+import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
 import { launch, openProgram, scriptSound, serve, toneSegments, webBuild } from "../../tests/web/support.js";
@@ -13,6 +14,7 @@ const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const server = await serve();
 const plainServer = await serve(undefined, undefined, { isolated: false });
 const browser = await launch();
+const browserPid = browser.process().pid;
 
 for (const program of PROGRAMS) {
   const files = [".wasm", ".js"].map((e) => readFileSync(join(webBuild, "bin", program + e)));
@@ -59,6 +61,63 @@ async function cpu(page, seconds) {
   await page.close();
 }
 
+// CPU time (user + system, ms) of this bench's browser's renderer and GPU processes, by kind,
+// from /proc: what the page costs the machine, compositing included.
+function processTimes() {
+  const tick = 10; // ms per clock tick (USER_HZ 100)
+  const procs = new Map();
+  for (const pid of readdirSync("/proc").filter((d) => /^\d+$/.test(d)))
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, "latin1");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      procs.set(Number(pid), {
+        parent: Number(fields[1]),
+        ms: (Number(fields[11]) + Number(fields[12])) * tick,
+        cmd: readFileSync(`/proc/${pid}/cmdline`, "latin1"),
+      });
+    } catch {
+      // ended meanwhile
+    }
+  const ours = (pid) => {
+    for (let p = pid; p > 1 && procs.has(p); p = procs.get(p).parent) if (p === browserPid) return true;
+    return false;
+  };
+  const times = { renderer: 0, gpu: 0 };
+  for (const [pid, p] of procs) {
+    const kind = p.cmd.includes("--type=renderer") ? "renderer" : p.cmd.includes("--type=gpu-process") ? "gpu" : null;
+    if (kind && ours(pid)) times[kind] += p.ms;
+  }
+  return times;
+}
+
+// The renderer and GPU processes' share of a core while `page` runs for `seconds`.
+async function processCpu(seconds) {
+  const t0 = processTimes(),
+    w0 = Date.now();
+  await sleep(seconds * 1000);
+  const t1 = processTimes(),
+    wall = Date.now() - w0;
+  const share = (k) => (100 * (t1[k] - t0[k])) / wall;
+  return `${(share("renderer") + share("gpu")).toFixed(1)} % of a core (renderer ${share("renderer").toFixed(1)} %, GPU ${share("gpu").toFixed(1)} %)`;
+}
+
+// As a user has it: a 1280 x 800 window, the picture scaled by the host to the page's size.
+for (const [program, what, keys] of [
+  ["skyrook", "playing, no key", []],
+  ["skyrook", "playing, Ctrl held (firing)", ["Control"]],
+  ["curvex", "waiting for a formula", []],
+  ["shapeloom", "waiting for the mouse", []],
+]) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await openProgram(browser, server, program, { page });
+  for (const key of keys) await page.keyboard.down(key);
+  await sleep(1000);
+  console.log(`${program} ${what}: renderer + GPU processes ${await processCpu(10)} (10 s, goal ${program === "skyrook" ? "<= 2" : "< 0.5"} %)`);
+  for (const key of keys) await page.keyboard.up(key);
+  await page.close();
+}
+
 // skyrook's pace: its idle blips come every 50 passes (the counter's reset makes some gaps
 // shorter); the k-th blip's time against the script host's, where a pass is exactly 5 ms. Served
 // as scripts/web serves it (cross-origin isolated: timers take fractions of a millisecond) and
@@ -78,16 +137,16 @@ async function cpu(page, seconds) {
 }
 
 // A key press to the frame that shows its character on the canvas: from the keydown event's
-// time stamp to the host's putImageData, curvex at its prompt.
+// time stamp to the host's frame on the canvas, curvex at its prompt.
 {
   const page = await openProgram(browser, server, "curvex");
   await page.evaluate(() => {
     const host = Module.retroHost,
-      present = host.present;
+      shown = host.shown;
     window.latencies = [];
     document.getElementById("screen").addEventListener("keydown", (e) => (window.pressedAt = e.timeStamp), true);
-    host.present = function () {
-      present.apply(host, arguments);
+    host.shown = function () {
+      shown.apply(host, arguments);
       if (window.pressedAt !== undefined) window.latencies.push(performance.now() - window.pressedAt);
       window.pressedAt = undefined;
     };
