@@ -5,6 +5,7 @@
 
 #include "host/host.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -69,6 +70,26 @@ public:
 
     // Takes frame rows [first, end) of `frame` (frame_w x frame_h pixels).
     void take_rows(const std::uint32_t* frame, int first, int end);
+    // Takes each run of the frame rows that `changed` marks (one flag a row, cleared as taken)
+    // and calls write(y0, y1) with the picture rows [y0, y1) that show it.
+    template <class Write>
+    void take_changed(const std::uint32_t* frame, std::vector<unsigned char>& changed,
+                      Write write) {
+        const int rows = std::min(frame_height(), int(changed.size()));
+        for (int r = 0; r < rows;) {
+            if (!changed[std::size_t(r)]) {
+                ++r;
+                continue;
+            }
+            int end = r;
+            while (end < rows && changed[std::size_t(end)])
+                changed[std::size_t(end++)] = 0;
+            take_rows(frame, r, end);
+            auto [y0, y1] = picture_rows(r, end);
+            write(y0, y1);
+            r = end;
+        }
+    }
     // The picture rows [first, end) that show frame rows [rows_first, rows_end).
     std::pair<int, int> picture_rows(int rows_first, int rows_end) const;
     // Writes picture rows [y0, y1), columns [x0, x1) from the rows taken; picture pixel (x, y)

@@ -1,24 +1,16 @@
 // Lighthouse 12 (mobile, its default simulated throttling) on each program page as scripts/web
 // serves it: the four category scores, with the audits that fall short. One line per page.
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromiumPath, root } from "../../tests/web/support.js";
+import { chromiumPath, scriptsWeb } from "../../tests/web/support.js";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const server = spawn(join(root, "scripts/web"), [], { stdio: ["ignore", "pipe", "ignore"], detached: true });
+const server = await scriptsWeb();
 try {
-  const url = await new Promise((ok, fail) => {
-    let out = "";
-    server.stdout.on("data", (d) => {
-      out += d;
-      const m = /at (http:\S+\/index\.html)/.exec(out);
-      if (m) ok(m[1]);
-    });
-    server.on("exit", (code) => fail(new Error(`scripts/web ended with status ${code}`)));
-  });
+  const url = `${server.url}/index.html`;
   const flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync"];
   if (process.getuid?.() === 0) flags.push("--no-sandbox"); // Chromium refuses root otherwise
@@ -44,5 +36,5 @@ try {
     }
   }
 } finally {
-  process.kill(-server.pid);
+  server.stop();
 }

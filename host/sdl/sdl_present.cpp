@@ -58,20 +58,10 @@ public:
             return;
         }
         std::vector<SDL_Rect> rects;
-        for (int r = 0; r < shown_.height;) {
-            if (!changed_[std::size_t(r)]) {
-                ++r;
-                continue;
-            }
-            int end = r;
-            while (end < shown_.height && changed_[std::size_t(end)])
-                changed_[std::size_t(end++)] = 0;
-            scaler_.take_rows(shown_.pixels.data(), r, end);
-            auto [y0, y1] = scaler_.picture_rows(r, end);
+        scaler_.take_changed(shown_.pixels.data(), changed_, [&](int y0, int y1) {
             if (SDL_Rect band = write(surface, p, direct, y0, y1); band.w > 0 && band.h > 0)
                 rects.push_back(band);
-            r = end;
-        }
+        });
         if (rects.empty()) // shown again as it was (the window was exposed)
             SDL_UpdateWindowSurface(window_);
         else

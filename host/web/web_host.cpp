@@ -441,24 +441,14 @@ private:
             std::fill(changed_.begin(), changed_.end(), 1);
             redraw_ = false;
         }
-        for (int r = 0; r < shown_.height;) {
-            if (!changed_[std::size_t(r)]) {
-                ++r;
-                continue;
-            }
-            int end = r;
-            while (end < shown_.height && changed_[std::size_t(end)])
-                changed_[std::size_t(end++)] = 0;
-            scaler_.take_rows(shown_.pixels.data(), r, end);
-            auto [y0, y1] = scaler_.picture_rows(r, end);
+        scaler_.take_changed(shown_.pixels.data(), changed_, [&](int y0, int y1) {
             const std::size_t n = std::size_t(pw) * std::size_t(y1 - y0);
             scaled_.resize(n);
             scaler_.write(y0, y1, 0, pw, scaled_.data(), pw);
             rgba_.resize(std::max(rgba_.size(), n * 4));
             to_rgba(scaled_.data(), n, rgba_.data());
             web_picture_rows(rgba_.data(), pw, ph, y0, y1 - y0);
-            r = end;
-        }
+        });
     }
 
     void take_events() override {

@@ -2,14 +2,14 @@
 // else of the build; after one visit the page and all three programs run with the network gone;
 // each program page names its own manifest and icon; opened as a file it says how to serve it.
 import assert from "node:assert/strict";
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { appendFileSync, cpSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import { clientShot, play } from "./drive.js";
-import { difference, launch, openProgram, root, scriptShots, serve, webBuild } from "./support.js";
+import { difference, launch, openProgram, root, scriptShots, scriptsWeb, serve, webBuild } from "./support.js";
 
 let browser;
 before(async () => {
@@ -20,17 +20,8 @@ after(async () => {
 });
 
 test("scripts/web serves the page's own files and none of the build's", async () => {
-  const server = spawn(join(root, "scripts/web"), [], { stdio: ["ignore", "pipe", "inherit"], detached: true });
+  const { url, stop } = await scriptsWeb();
   try {
-    const url = await new Promise((ok, fail) => {
-      let out = "";
-      server.stdout.on("data", (d) => {
-        out += d;
-        const m = /at (http:\S+)\/index\.html/.exec(out);
-        if (m) ok(m[1]);
-      });
-      server.on("exit", (code) => fail(new Error(`scripts/web ended with status ${code}`)));
-    });
     const status = async (path) => (await fetch(`${url}/${path}`)).status;
     for (const path of ["index.html", "sw.js", "files.json", "bin/curvex.wasm", "icons/skyrook.svg"])
       assert.equal(await status(path), 200, path);
@@ -40,7 +31,7 @@ test("scripts/web serves the page's own files and none of the build's", async ()
     assert.equal(wasm.headers.get("content-type"), "application/wasm");
     assert.equal(wasm.headers.get("cross-origin-embedder-policy"), "require-corp");
   } finally {
-    process.kill(-server.pid);
+    stop();
   }
 });
 

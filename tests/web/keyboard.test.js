@@ -3,19 +3,11 @@
 // the programs do not use, and every key after a program ends, left to the browser; keys typed
 // beside the canvas still reach the program.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { clientShot, idle } from "./drive.js";
-import { difference, launch, openProgram, scriptShots, serve } from "./support.js";
+import { difference, openProgram, scriptShots, serverAndBrowser } from "./support.js";
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = serverAndBrowser();
 
 // A key of another layout: its place, what it types there (none for a dead key), as Chromium
 // reports a real key press.
@@ -60,7 +52,7 @@ const LAYOUTS = {
 test("other layouts and dead keys type what they show: sin(x)+x^2 as the script host types it", async () => {
   const expected = scriptShots("curvex", "type sin(x)+x^2\nkey Enter\nshot plot.png\nkey Enter\n")["plot.png"];
   for (const [layout, keys] of Object.entries(LAYOUTS)) {
-    const page = await openProgram(browser, server, "curvex");
+    const page = await openProgram(shared.browser, shared.server, "curvex");
     const cdp = await page.createCDPSession();
     for (const key of keys) {
       await press(cdp, key);
@@ -75,7 +67,7 @@ test("other layouts and dead keys type what they show: sin(x)+x^2 as the script 
 });
 
 test("Alt+Enter in shapeloom only toggles fullscreen, as on the desktop: no menu opens", async () => {
-  const page = await openProgram(browser, server, "shapeloom");
+  const page = await openProgram(shared.browser, shared.server, "shapeloom");
   await idle(page);
   const before = await clientShot(page);
   await page.keyboard.down("Alt");
@@ -91,7 +83,7 @@ test("Alt+Enter in shapeloom only toggles fullscreen, as on the desktop: no menu
 });
 
 test("shortcuts the programs do not use and every key after the end are the browser's", async () => {
-  const page = await openProgram(browser, server, "skyrook");
+  const page = await openProgram(shared.browser, shared.server, "skyrook");
   // Whether the page kept a key from the browser (preventDefault), seen after every handler.
   const kept = (code, ctrl = false) =>
     page.evaluate(

@@ -2,18 +2,10 @@
 // with no horizontal scrolling; the picture is the host's own scaled picture, laid at device
 // pixels exactly over canvas#screen, and it follows the window both ways.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { canvasPixels, crop, decodePng, difference, launch, openProgram, serve } from "./support.js";
+import { test } from "node:test";
+import { canvasPixels, crop, decodePng, difference, openProgram, serverAndBrowser } from "./support.js";
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = serverAndBrowser();
 
 // Where the canvases lie and what the picture canvas holds, with what the host's rule says.
 const geometry = (page) =>
@@ -47,7 +39,7 @@ async function settled(page) {
 const near = (a, b) => Math.abs(a - b) < 0.02;
 
 test("each program fits every width from 320 px, upright and on its side, at device pixels", async () => {
-  const page = await browser.newPage();
+  const page = await shared.browser.newPage();
   for (const program of ["curvex", "skyrook", "shapeloom"])
     for (const width of [320, 390, 600, 1024, 1280])
       for (const upright of [true, false]) {
@@ -55,7 +47,7 @@ test("each program fits every width from 320 px, upright and on its side, at dev
         const height = upright ? Math.round(width * (phone ? 2.1 : 0.8)) : Math.round(width * 0.46);
         const ratio = phone ? 3 : 1;
         await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: phone, hasTouch: phone });
-        await openProgram(browser, server, program, { page });
+        await openProgram(shared.browser, shared.server, program, { page });
         const g = await settled(page);
         const what = `${program} at ${width}x${height}`;
         assert.ok(g.scrollWidth <= g.inner, `${what}: scrolls sideways (${g.scrollWidth} px)`);
@@ -74,10 +66,10 @@ test("each program fits every width from 320 px, upright and on its side, at dev
 });
 
 test("the picture is the host's, device pixel for device pixel; at a whole multiple each pixel repeated", async () => {
-  const page = await browser.newPage();
+  const page = await shared.browser.newPage();
   // (Headless Chromium's screenshots are taken at one device pixel to the CSS pixel.)
   await page.setViewport({ width: 1000, height: 700, deviceScaleFactor: 1 });
-  await openProgram(browser, server, "curvex", { page });
+  await openProgram(shared.browser, shared.server, "curvex", { page });
   await page.keyboard.type("sin(x)");
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => Module.retroHost.waitingForInput);
@@ -95,7 +87,7 @@ test("the picture is the host's, device pixel for device pixel; at a whole multi
 
   // shapeloom at twice its size: each frame pixel two by two.
   await page.setViewport({ width: 1800, height: 1200, deviceScaleFactor: 1 });
-  await openProgram(browser, server, "shapeloom", { page });
+  await openProgram(shared.browser, shared.server, "shapeloom", { page });
   const s = await settled(page);
   const frame = await canvasPixels(page);
   assert.equal(s.device.width, 2 * frame.width);
@@ -115,10 +107,10 @@ test("the picture is the host's, device pixel for device pixel; at a whole multi
 });
 
 test("the picture follows the window both ways", async () => {
-  const page = await browser.newPage();
+  const page = await shared.browser.newPage();
   const sizes = [];
   await page.setViewport({ width: 1280, height: 900 });
-  await openProgram(browser, server, "skyrook", { page });
+  await openProgram(shared.browser, shared.server, "skyrook", { page });
   for (const width of [1280, 500, 1280, 700]) {
     await page.setViewport({ width, height: 900 });
     sizes.push((await settled(page)).screen.width);

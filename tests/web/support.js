@@ -1,7 +1,7 @@
 // What the browser tests share: a static server for the page's folder (build-web/site/),
 // headless Chromium driven by puppeteer-core, the program pages, their canvas read back, and the
 // script host's screenshots of the same actions to compare with.
-import { spawnSync } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import {
   createReadStream,
   existsSync,
@@ -16,6 +16,7 @@ import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { delimiter, dirname, extname, join, normalize, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 import { deflateSync, inflateSync } from "node:zlib";
 import puppeteer from "puppeteer-core";
 
@@ -70,6 +71,36 @@ export async function serve(dir = webBuild, refuse = () => false, { isolated = t
         server.closeAllConnections?.();
       }),
   };
+}
+
+// scripts/web started as a user starts it: resolves to { url (of the folder, no slash after it),
+// stop() }, once it says where it serves.
+export function scriptsWeb() {
+  const server = spawn(join(root, "scripts/web"), [], { stdio: ["ignore", "pipe", "ignore"], detached: true });
+  return new Promise((ok, fail) => {
+    let out = "";
+    server.stdout.on("data", (d) => {
+      out += d;
+      const m = /at (http:\S+)\/index\.html/.exec(out);
+      if (m) ok({ url: m[1], stop: () => process.kill(-server.pid) });
+    });
+    server.on("exit", (code) => fail(new Error(`scripts/web ended with status ${code}`)));
+  });
+}
+
+// The page's server and a browser for the tests of one file: `shared.server` and
+// `shared.browser` from before the first test, closed after the last.
+export function serverAndBrowser() {
+  const shared = {};
+  before(async () => {
+    shared.server = await serve();
+    shared.browser = await launch();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+  });
+  return shared;
 }
 
 // The chromium on PATH (CHROMIUM names another).

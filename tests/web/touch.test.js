@@ -3,26 +3,18 @@
 // host draws the same actions; a touch or a drag the browser takes away still ends as a release;
 // skyrook's on-screen keys are held as keys are; curvex takes text from the device's keyboard.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { clientShot, idle, play } from "./drive.js";
-import { difference, launch, openProgram, scriptShots, serve } from "./support.js";
+import { difference, openProgram, scriptShots, serverAndBrowser } from "./support.js";
 
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const shared = serverAndBrowser();
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 async function phone(program, { width = 390, height = 844 } = {}) {
-  const page = await browser.newPage();
+  const page = await shared.browser.newPage();
   await page.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
-  await openProgram(browser, server, program, { page });
+  await openProgram(shared.browser, shared.server, program, { page });
   page.cdp = await page.createCDPSession();
   return page;
 }
@@ -127,9 +119,9 @@ test("a touch the browser cancels, or a mouse button let go in another tab, ends
   same(await clientShot(page), expected, "cancelled-touch");
   await page.close();
 
-  const desk = await openProgram(browser, server, "shapeloom");
+  const desk = await openProgram(shared.browser, shared.server, "shapeloom");
   await play(desk, "key F2\nmove 100 100\npress left\nmove 300 200\n");
-  const other = await browser.newPage(); // another tab in front: the button is let go there
+  const other = await shared.browser.newPage(); // another tab in front: the button is let go there
   await other.bringToFront();
   await desk.mouse.up();
   await other.close();
