@@ -97,7 +97,10 @@ test("shortcuts the programs do not use and every key after the end are the brow
       ctrl,
     );
   for (const code of ["KeyL", "KeyT", "KeyW", "Tab", "Digit1"]) assert.equal(await kept(code, true), false, `Ctrl+${code}`);
-  for (const code of ["ArrowLeft", "ControlLeft", "Space", "Escape"]) assert.equal(await kept(code, code !== "Escape"), true, code);
+  for (const code of ["ArrowLeft", "ControlLeft", "Space"]) assert.equal(await kept(code, code !== "Space"), true, code);
+  // After a click on a page control the keys are the program's again.
+  await page.click("#mute");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
   // A key typed while the page itself has the keyboard (after a click beside the canvas) is the
   // program's: Esc ends skyrook.
   await page.evaluate(() => document.activeElement.blur());
