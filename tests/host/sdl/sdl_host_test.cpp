@@ -261,6 +261,76 @@ TEST_F(SdlHostTest, ARecordingGivesEachEventAtTheSameWaitOnTheScriptHost) {
     std::filesystem::remove_all(dir);
 }
 
+// Watching: the window plays a script by the script host's rules, each command at the same wait
+// with the same time, and writes its shots and sounds as the script host does. The user's keys
+// are left out until the last line has played; then the window's input is the program's.
+TEST_F(SdlHostTest, AWatchedScriptMeetsTheProgramAsOnTheScriptHost) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("sdl_host_watch_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "script");
+    std::filesystem::create_directories(dir / "window");
+    auto cwd = std::filesystem::current_path();
+    const std::string script = "hold A\nwait 13\nrelease A\nmove 5 7\npress left\nwait 40\n"
+                               "release left\nshot seen.png\nwait 4\nsound heard.wav\nkey b\n";
+    int frame_number = 0;
+    auto screen = [&](Frame& f) {
+        f.width = 640;
+        f.height = 350;
+        f.pixel_aspect = kEga.pixel_aspect;
+        f.pixels.assign(640 * 350, 0x00AA00);
+        f.pixels[1] = std::uint32_t(frame_number);
+    };
+    auto program = [&](Host& h, int i) { // draws and sounds at every wait
+        ++frame_number;
+        h.damage();
+        h.tone(i % 3 ? 440.0 + i : 0.0, h.now());
+    };
+
+    std::filesystem::current_path(dir / "script");
+    frame_number = 0;
+    std::vector<std::string> played;
+    {
+        auto h = make_script_host(script, "watch.script");
+        h->set_screen(screen);
+        played = run_paced(*h, 30, [&](int i) { program(*h, i); });
+    }
+
+    std::filesystem::current_path(dir / "window");
+    frame_number = 0;
+    std::vector<std::string> watched;
+    testing::internal::CaptureStderr();
+    {
+        auto h = make_sdl_host("test", kEga, SdlWatch{script, "watch.script"});
+        ASSERT_NE(h, nullptr);
+        h->set_screen(screen);
+        watched = run_paced(*h, 30, [&](int i) {
+            program(*h, i);
+            push_key(SDL_KEYDOWN, SDL_SCANCODE_Z); // the user's, while the script plays
+            push_key(SDL_KEYUP, SDL_SCANCODE_Z);
+        });
+        while (h->wait(h->now())) // what the user did after the last line
+            drain(*h);
+        push_key(SDL_KEYDOWN, SDL_SCANCODE_UP);
+        ASSERT_TRUE(h->wait(h->now() + 1'000'000));
+        EXPECT_EQ(drain(*h), "D:Up"); // played out: the window's keys are the program's again
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    // Up to the end of the script, where the script host sends Close and the window hands over
+    // to the user.
+    auto end = std::find_if(played.begin(), played.end(),
+                            [](const std::string& row) { return row.ends_with("Close"); });
+    ASSERT_NE(end, played.end());
+    EXPECT_EQ(std::vector<std::string>(watched.begin(), watched.begin() + (end - played.begin())),
+              std::vector<std::string>(played.begin(), end));
+    EXPECT_NE(said.find(": replay finished\n"), std::string::npos) << said;
+    for (const char* name : {"seen.png", "heard.wav"})
+        EXPECT_EQ(read_text(dir / "window" / name), read_text(dir / "script" / name)) << name;
+    EXPECT_FALSE(read_text(dir / "script" / "heard.wav").empty());
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(SdlHostTest, ARecordingThatCannotBeMadeStopsBeforeTheWindowOpens) {
     test::ScopedEnv env({{"RETRO_RECORD", "/nonexistent/session.script"}});
     EXPECT_EXIT(make_sdl_host("test", kEga), testing::ExitedWithCode(2),

@@ -24,6 +24,22 @@ Frame filled(std::uint32_t rgb) {
     return f;
 }
 
+// A screenshot's name starts with the program's name as a script's `shot` word can hold it, so
+// that a recording of a program started under any name replays.
+TEST(WindowShot, TheNameStartsWithWhatAShotLineCanHold) {
+    const std::map<std::string, std::string> cases = {
+        {"curvex", "curvex"},
+        {"my curvex", "my_curvex"},
+        {"a\tb\nc", "a_b_c"},
+        {"#x", "_x"},
+        {"x#y", "x#y"},
+        {"\x7F", "_"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+    };
+    for (const auto& [program, stem] : cases)
+        EXPECT_EQ(shot_stem(program), stem) << program;
+}
+
 // Two copies of a program in one folder save screenshots at the same moments (Ctrl+F5 in
 // both): every name one says it saved holds that one's picture, and no picture is lost.
 TEST(WindowShot, TwoWritersAtOnceNeverTakeOneName) {
