@@ -1,12 +1,15 @@
 // The SDL host on a display (scripts/bench starts Xvfb for it), with an EGA-sized screen in the
 // default window (1280 x 960), CPU counted for the whole process (a GL driver's threads
 // included, where one is used):
-// - Wait: wait(now + 5 ms), as the game's idle pass does; `late_us` is how far past its
-//   deadline the wait returned on average.
+// - Wait: wait(now + 5 ms), as the game's idle pass does; `late_us` is how far past the real
+//   time of its deadline the wait returned on average (the host's clock is the program's time,
+//   which a wait leaves at its deadline however late it woke; real time is the wall clock's,
+//   counted from when the host opened, where program time 0 stands).
 // - Poll: one poll with nothing pending.
 // - IdlePass: the PC stand-in's idle pass of the game: four polls and a 5 ms wait.
-// - DamagedFrame: a damaged screen rendered, uploaded and presented, once per display refresh;
-//   `show_us` is the wall time of showing it.
+// - DamagedFrame: a damaged screen rendered, uploaded and presented, every 17 ms of program
+//   time (a little over the display's 60 Hz refresh, so that each damage is due to be shown at
+//   the wait right after it); `show_us` is the wall time of showing it.
 // - DamagedRows: the same with 20 rows of the frame changed, as a moving sprite changes them.
 // - Scale/W/H: the CPU scaler alone, the whole frame into a W x H picture (no display).
 #include "host/presentation.h"
@@ -15,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -22,13 +26,22 @@
 namespace {
 
 constexpr host::ScreenSize kEga{640, 350, 480.0 / 350.0};
-int g_rows_changed = 350; // how many rows of the frame each render changes
+int g_rows_changed = 350;                       // how many rows of the frame each render changes
+std::chrono::steady_clock::time_point g_opened; // when the host opened: program time 0
+constexpr host::Micros kFramePeriod = 17'000;   // of the frame benchmarks
+
+// Microseconds of wall time since `from`.
+double since(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - from)
+        .count();
+}
 
 host::Host& the_host() {
     static std::unique_ptr<host::Host> h = [] {
         auto made = host::make_sdl_host("sdl_host_bench", kEga);
         if (!made)
             std::exit(1); // the host said what is missing
+        g_opened = std::chrono::steady_clock::now();
         made->set_screen([](host::Frame& f) {
             static std::uint32_t colour = 0;
             colour ^= 0x00AA00;
@@ -54,7 +67,7 @@ void Wait(benchmark::State& state) {
         } // the window system's own events
         host::Micros deadline = h.now() + 5'000;
         h.wait(deadline);
-        late += double(h.now() - deadline);
+        late += since(g_opened) - double(deadline);
     }
     state.counters["late_us"] = late / double(state.iterations());
 }
@@ -94,9 +107,10 @@ void DamagedFrame(benchmark::State& state) {
         }
         h.damage();
         host::Micros start = h.now();
+        auto shown_from = std::chrono::steady_clock::now();
         h.wait(start); // shows the damage, as a refresh has passed
-        showing += double(h.now() - start);
-        h.wait(start + 16'667);
+        showing += since(shown_from);
+        h.wait(start + kFramePeriod);
     }
     state.counters["show_us"] = showing / double(state.iterations());
 }
@@ -115,7 +129,7 @@ void DamagedRows(benchmark::State& state) {
         h.damage();
         host::Micros start = h.now();
         h.wait(start);
-        h.wait(start + 16'667);
+        h.wait(start + kFramePeriod);
     }
     g_rows_changed = 350;
 }
