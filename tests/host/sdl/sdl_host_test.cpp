@@ -169,6 +169,17 @@ std::vector<std::string> run_paced(Host& h, int waits, const std::function<void(
     return log;
 }
 
+// An EGA screen that shows `frame_number` in its first pixel, so that a shot tells frames apart.
+std::function<void(Frame&)> numbered_screen(const int& frame_number) {
+    return [&frame_number](Frame& f) {
+        f.width = 640;
+        f.height = 350;
+        f.pixel_aspect = kEga.pixel_aspect;
+        f.pixels.assign(640 * 350, 0x0000AA);
+        f.pixels[0] = std::uint32_t(frame_number);
+    };
+}
+
 std::string read_text(const std::filesystem::path& path) {
     std::ifstream in(path);
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -187,13 +198,7 @@ TEST_F(SdlHostTest, ARecordingGivesEachEventAtTheSameWaitOnTheScriptHost) {
     std::filesystem::current_path(dir);
     std::string script = (dir / "session.script").string();
     int frame_number = 0;
-    auto screen = [&](Frame& f) {
-        f.width = 640;
-        f.height = 350;
-        f.pixel_aspect = kEga.pixel_aspect;
-        f.pixels.assign(640 * 350, 0x0000AA);
-        f.pixels[0] = std::uint32_t(frame_number);
-    };
+    auto screen = numbered_screen(frame_number);
     // What the user does after which wait, and how long the program computes.
     auto user = [&](Host& h, int i) {
         switch (i % 9) {
@@ -274,13 +279,7 @@ TEST_F(SdlHostTest, AWatchedScriptMeetsTheProgramAsOnTheScriptHost) {
     const std::string script = "hold A\nwait 13\nrelease A\nmove 5 7\npress left\nwait 40\n"
                                "release left\nshot seen.png\nwait 4\nsound heard.wav\nkey b\n";
     int frame_number = 0;
-    auto screen = [&](Frame& f) {
-        f.width = 640;
-        f.height = 350;
-        f.pixel_aspect = kEga.pixel_aspect;
-        f.pixels.assign(640 * 350, 0x00AA00);
-        f.pixels[1] = std::uint32_t(frame_number);
-    };
+    auto screen = numbered_screen(frame_number);
     auto program = [&](Host& h, int i) { // draws and sounds at every wait
         ++frame_number;
         h.damage();
