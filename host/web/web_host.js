@@ -20,8 +20,8 @@ var RetroHost = {
   PICTURE: 7,
   HOST_KEY: 8,
 
-  // A wait's last stretch, in ms, is spent yielding to the browser through a message port
-  // (which comes back at once) rather than on a timer, which fires a fraction of a ms late.
+  // A wait's last stretch on whole-ms timers, in ms, is spent yielding to the browser through a
+  // message port (which comes back at once) rather than on a timer, which fires late.
   FINAL_SLICE: 0.3,
   // Timers are set to fire this much before what is left, in ms, at most: it bounds the yields.
   MAX_LATENESS: 0.5,
@@ -178,11 +178,13 @@ var RetroHost = {
   },
 
   // Resolves when an input event is queued or the program's clock reaches `untilMs` (negative:
-  // no deadline, and nothing runs until an event). A deadline is kept to the clock's step
-  // without spinning through the wait: a timer set to fire early by the lateness timers have
-  // shown, then yields for what is left. In a cross-origin isolated page the timer takes
-  // fractions of a ms (Atomics.waitAsync); elsewhere setTimeout takes whole ms, and where no
-  // whole number ends near the deadline the wait ends a little late rather than spin.
+  // no deadline, and nothing runs until an event). A deadline is kept without spinning through
+  // the wait. In a cross-origin isolated page one timer of fractions of a ms (Atomics.waitAsync)
+  // takes all of it and ends the wait a fraction of a ms late, which costs nothing: at the wake
+  // the program's time is its deadline (host/paced_host.h), and the next deadline follows from
+  // that. Elsewhere setTimeout takes whole ms: a timer set to fire early by the lateness timers
+  // have shown, then yields for what is left, and where no whole number ends near the deadline
+  // the wait ends a little late rather than spin.
   block: function (untilMs) {
     var self = this;
     if (this.queue.length) return Promise.resolve();
@@ -241,10 +243,10 @@ var RetroHost = {
         self.approach(id);
       },
       early = left - this.lateness; // the delay that fires just before the deadline
-    if (this.cell && early > 0 && left > this.FINAL_SLICE) {
+    if (this.cell) {
       this.timerSetAt = now;
-      this.timerAsked = early;
-      var sleep = Atomics.waitAsync(this.cell, 0, 0, early);
+      this.timerAsked = left;
+      var sleep = Atomics.waitAsync(this.cell, 0, 0, left);
       if (sleep.async) sleep.value.then(fired);
       else this.port.postMessage(id);
       return;
@@ -252,13 +254,13 @@ var RetroHost = {
     // Browsers make a short timer set from deep in a chain of timer callbacks wait 4 ms, so only
     // longer ones are set to fire early, and only they teach the lateness.
     var ms = Math.floor(early);
-    if (!this.cell && ms >= this.NESTED_MIN && left - ms - this.lateness <= this.FINAL_SLICE) {
+    if (ms >= this.NESTED_MIN && left - ms - this.lateness <= this.FINAL_SLICE) {
       this.timerSetAt = now;
       this.timerAsked = ms;
       this.timer = setTimeout(fired, ms);
       return;
     }
-    if (this.cell || left <= this.FINAL_SLICE + this.lateness) return this.port.postMessage(id);
+    if (left <= this.FINAL_SLICE + this.lateness) return this.port.postMessage(id);
     // (Less a microsecond: a deadline a whole number of ms away reads as a hair more.)
     ms = Math.ceil(left - 1e-3);
     this.timerSetAt = now;
