@@ -1,11 +1,12 @@
 // The web version in headless Chromium: page load to first frame, the size of each program's
 // .wasm + .js as served compressed, skyrook's pace and CPU, the CPU of the renderer and GPU
-// processes for skyrook playing and curvex and shapeloom waiting, and the time from a key press
-// to the canvas showing its character. One line per figure.
+// processes for skyrook playing and curvex and shapeloom waiting (beside the SDL host doing the
+// same), and the time from a key press to the canvas showing its character. One line per figure.
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
 import { launch, openProgram, scriptSound, serve, toneSegments, webBuild } from "../../tests/web/support.js";
+import { startSdl, startXvfb, threadsCpuMs } from "./sdl.mjs";
 
 const PROGRAMS = ["curvex", "skyrook", "shapeloom"];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -90,33 +91,51 @@ function processTimes() {
   return times;
 }
 
-// The renderer and GPU processes' share of a core while `page` runs for `seconds`.
-async function processCpu(seconds) {
+// The renderer and GPU processes' share of a core over `seconds`, and that of the SDL host's
+// process `sdl` (when there is one) over the same seconds.
+async function processCpu(seconds, sdl) {
   const t0 = processTimes(),
+    s0 = sdl && threadsCpuMs(sdl.pid),
     w0 = Date.now();
   await sleep(seconds * 1000);
   const t1 = processTimes(),
+    s1 = sdl && threadsCpuMs(sdl.pid),
     wall = Date.now() - w0;
   const share = (k) => (100 * (t1[k] - t0[k])) / wall;
-  return `${(share("renderer") + share("gpu")).toFixed(1)} % of a core (renderer ${share("renderer").toFixed(1)} %, GPU ${share("gpu").toFixed(1)} %)`;
+  const page = `${(share("renderer") + share("gpu")).toFixed(1)} % of a core (renderer ${share("renderer").toFixed(1)} %, GPU ${share("gpu").toFixed(1)} %)`;
+  return `${page}; SDL host beside it ${sdl ? `${((100 * (s1 - s0)) / wall).toFixed(1)} %` : "not run (no Xvfb)"}`;
 }
 
-// As a user has it: a 1280 x 800 window, the picture scaled by the host to the page's size.
-for (const [program, what, keys] of [
-  ["skyrook", "playing, no key", []],
-  ["skyrook", "playing, Ctrl held (firing)", ["Control"]],
-  ["curvex", "waiting for a formula", []],
-  ["shapeloom", "waiting for the mouse", []],
+// As a user has it: a 1280 x 800 window, the picture scaled by the host to the page's size,
+// and the program in a window of the SDL host at the same time, doing the same. A held key
+// repeats on the page as the script host's typematic does by default (10 per second after
+// 500 ms).
+const xvfb = await startXvfb();
+for (const [program, what, held] of [
+  ["skyrook", "playing, no key", null],
+  ["skyrook", "playing, Ctrl held (firing)", "Ctrl"],
+  ["curvex", "waiting for a formula", null],
+  ["shapeloom", "waiting for the mouse", null],
 ]) {
+  const sdl = xvfb && (await startSdl(xvfb.display, program, held && `hold ${held}\nwait 60000\n`));
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   await openProgram(browser, server, program, { page });
-  for (const key of keys) await page.keyboard.down(key);
+  let repeat = null;
+  if (held) {
+    await page.keyboard.down("Control");
+    await sleep(500);
+    repeat = setInterval(() => page.keyboard.down("Control").catch(() => {}), 100);
+  }
   await sleep(1000);
-  console.log(`${program} ${what}: renderer + GPU processes ${await processCpu(10)} (10 s, goal ${program === "skyrook" ? "<= 2" : "< 0.5"} %)`);
-  for (const key of keys) await page.keyboard.up(key);
+  const goal = program === "skyrook" ? "<= 2" : "< 0.5";
+  console.log(`${program} ${what}: renderer + GPU processes ${await processCpu(10, sdl)} (10 s, goal ${goal} %)`);
+  clearInterval(repeat);
+  if (held) await page.keyboard.up("Control");
   await page.close();
+  await sdl?.stop();
 }
+xvfb?.stop();
 
 // skyrook's pace: its idle blips come every 50 passes (the counter's reset makes some gaps
 // shorter); the k-th blip's time against the script host's, where a pass is exactly 5 ms. Served
