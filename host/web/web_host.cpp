@@ -67,6 +67,13 @@ enum RawType : std::int32_t {
 // The longest the page may go between frames while the screen keeps changing.
 constexpr Micros kRefresh = 1'000'000 / 60;
 
+// A wait for a deadline wakes at the next multiple of this on the host's clock, so the waits
+// due within one display frame share one wake-up: the passes due meanwhile then run back to
+// back without yielding (each yield is an Asyncify unwind and rewind and a browser timer).
+// Program time keeps to its deadlines; real time lags it by less than this, and input still
+// ends a wait as it comes.
+constexpr Micros kWakeStep = kRefresh;
+
 // The longest `sound` the page is given: a WAV of it is made in memory (106 MB).
 constexpr std::int64_t kPageSoundSamples = 20 * 60 * 44100;
 
@@ -279,7 +286,9 @@ private:
     }
 
     void block(Micros until) override {
-        web_block(until == kForever ? -1.0 : double(until) / 1000.0);
+        if (until == kForever)
+            return web_block(-1.0);
+        web_block(double((until + kWakeStep - 1) / kWakeStep * kWakeStep) / 1000.0);
     }
 
     // The screen as the program left it, shown at once: what a screenshot or a move sees.
