@@ -56,7 +56,7 @@ void PacedHost::present_if_due() {
     if (t < next_present_)
         return;
     show_frame();
-    next_present_ = t + refresh_;
+    next_present_ = next_present_after(t);
 }
 
 } // namespace host

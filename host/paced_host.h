@@ -55,6 +55,8 @@ protected:
 
     // Presents the screen when it needs presenting and a refresh has passed since the last time.
     void present_if_due();
+    // When the next present may come after one at real time `shown`: a refresh later.
+    virtual Micros next_present_after(Micros shown) const { return shown + refresh_; }
 
     // Moves what has come in (keys, pointer, window events) into the queue.
     virtual void take_events() = 0;

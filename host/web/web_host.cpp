@@ -291,6 +291,12 @@ private:
         web_block(double((until + kWakeStep - 1) / kWakeStep * kWakeStep) / 1000.0);
     }
 
+    // One present in each step of the wake-ups: a present at the start of a step, a few
+    // microseconds after the last one's, still comes.
+    Micros next_present_after(Micros shown) const override {
+        return (shown / kWakeStep + 1) * kWakeStep;
+    }
+
     // The screen as the program left it, shown at once: what a screenshot or a move sees.
     const Frame& current_frame() {
         if (presentation_pending())
