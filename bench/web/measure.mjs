@@ -5,8 +5,8 @@
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
-import { launch, openProgram, scriptSound, serve, toneSegments, webBuild } from "../../tests/web/support.js";
-import { startSdl, startXvfb, threadsCpuMs } from "./sdl.mjs";
+import { launch, openProgram, scriptSound, serve, startXvfb, toneSegments, webBuild } from "../../tests/web/support.js";
+import { startSdl, threadsCpuMs } from "./sdl.mjs";
 
 const PROGRAMS = ["curvex", "skyrook", "shapeloom"];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];

@@ -1,5 +1,5 @@
 // The same program on the SDL host, for the web measurements to run beside the page: a private
-// Xvfb display, the release build's program in a window on it (playing a script in the window
+// Xvfb display (tests/web/support.js), the release build's program in a window on it (playing a script in the window
 // when one is given, as RETRO_WATCH does), and the CPU time of all its threads.
 import { spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
@@ -8,23 +8,6 @@ import { join } from "node:path";
 import { nativeBin } from "../../tests/web/support.js";
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
-
-// Xvfb on a display of its own, or null where there is none (Debian: xvfb).
-export async function startXvfb() {
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"], {
-    stdio: ["ignore", "ignore", "ignore", "pipe"],
-  });
-  const display = await new Promise((ok) => {
-    let out = "";
-    xvfb.on("error", () => ok(null));
-    xvfb.on("exit", () => ok(null));
-    xvfb.stdio[3].on("data", (d) => {
-      out += d;
-      if (out.includes("\n")) ok(":" + out.trim());
-    });
-  });
-  return display && { display, stop: () => xvfb.kill() };
-}
 
 // Starts `program` in a window on `display`, playing `script` there when given; resolves once
 // it has run for a second.

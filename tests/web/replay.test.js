@@ -7,7 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { play } from "./drive.js";
-import { decodePng, difference, launch, openProgram, root, scriptFiles, serve } from "./support.js";
+import { decodePng, difference, launch, openProgram, root, scriptFiles, serve, watchedFiles } from "./support.js";
 
 const fixtures = join(root, "tests/web/fixtures");
 const desktopRecording = join(fixtures, "skyrook-desktop.script");
@@ -110,7 +110,7 @@ async function perform(page, actions) {
 }
 
 for (const { program, actions } of sessions)
-  test(`${program} recorded in the page replays on the script host to the page's screenshots`, async () => {
+  test(`${program} recorded in the page replays on the script host and in a window to the page's screenshots`, async () => {
     const page = await downloadingPage();
     await page.goto(`${server.url}index.html?program=${program}`);
     await page.waitForFunction(() => window.Module?.retroHost?.frames > 0, { timeout: 20000 });
@@ -127,12 +127,14 @@ for (const { program, actions } of sessions)
     const shotLines = script.split("\n").filter((l) => l.startsWith("shot "));
     assert.equal(shotLines.length, actions.filter((a) => a === "screenshot").length, script);
     const replayed = scriptFiles(program, script);
+    const watched = await watchedFiles(program, script);
     for (const line of shotLines) {
       const name = line.slice(5);
       assert.match(name, new RegExp(`^${program}-\\d{4}-\\d\\d-\\d\\d-\\d{6}(-\\d+)?\\.png$`));
       const saved = await page.downloaded(new RegExp(`^${name.replace(/\./g, "\\.")}$`));
       const diff = difference(decodePng(saved.bytes), decodePng(replayed[name]), `record-${program}`);
       assert.equal(diff, null, `${name} of\n${script}`);
+      assert.ok(watched[name].equals(replayed[name]), `${name} watched in a window differs from the script host's`);
     }
     assert.deepEqual(page.problems, []);
     await page.close();

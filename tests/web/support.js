@@ -280,28 +280,45 @@ export function writePng(path, image) {
 // Where a test puts the pictures of a failed comparison (tests/web/failures/).
 export const failures = join(root, "tests/web/failures");
 
-// Plays `script` on the script host with the native `program` in a fresh folder and returns
-// what `read(dir)` takes from the files it wrote there.
-function runScript(program, script, read) {
+// Plays `script` with the native `program` in a fresh folder, on the script host or, with
+// `env` naming RETRO_WATCH and a DISPLAY, in a window, and returns what `read(dir)` takes from
+// the files it wrote there.
+function runScript(program, script, read, env = { RETRO_PLAYBACK: "actions.script" }) {
   const binary = join(nativeBin, program);
   if (!existsSync(binary))
     throw new Error(`${binary} is missing: build the release build first (scripts/setup)`);
   const dir = mkdtempSync(join(tmpdir(), "retro-web-script-"));
   try {
-    const file = join(dir, "actions.script");
-    writeFileSync(file, script);
+    writeFileSync(join(dir, "actions.script"), script);
     const run = spawnSync(binary, [], {
       cwd: dir,
-      env: { ...process.env, RETRO_PLAYBACK: file },
+      env: { ...process.env, ...env },
       timeout: 60000,
       encoding: "utf8",
     });
     if (run.status !== 0)
-      throw new Error(`${program} on the script host: status ${run.status}: ${run.stderr}`);
+      throw new Error(`${program} playing a script: status ${run.status}: ${run.stderr}`);
     return read(dir);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// Xvfb on a display of its own, or null where there is none (Debian: xvfb).
+export async function startXvfb() {
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"], {
+    stdio: ["ignore", "ignore", "ignore", "pipe"],
+  });
+  const display = await new Promise((ok) => {
+    let out = "";
+    xvfb.on("error", () => ok(null));
+    xvfb.on("exit", () => ok(null));
+    xvfb.stdio[3].on("data", (d) => {
+      out += d;
+      if (out.includes("\n")) ok(":" + out.trim());
+    });
+  });
+  return display && { display, stop: () => xvfb.kill() };
 }
 
 // Plays `script` on the script host and returns the PNGs it wrote, by file name, as RGBA
@@ -361,14 +378,33 @@ export async function frames(page) {
 // Plays `script` on the script host and returns the bytes of the files its `shot` and `sound`
 // lines wrote, by file name.
 export function scriptFiles(program, script) {
-  return runScript(program, script, (dir) => {
-    const files = {};
-    for (const line of script.split("\n")) {
-      const m = /^(?:shot|sound)\s+(\S+)/.exec(line.trim());
-      if (m) files[m[1]] = readFileSync(join(dir, m[1]));
-    }
-    return files;
-  });
+  return runScript(program, script, (dir) => filesOf(script, dir));
+}
+
+// Watches `script` in a window on a private Xvfb (RETRO_WATCH), as a user does on the desktop,
+// and returns the files its `shot` and `sound` lines wrote there, by name. The window is closed
+// after the last line, as the user would.
+export async function watchedFiles(program, script) {
+  const xvfb = await startXvfb();
+  if (!xvfb) throw new Error("Xvfb is missing (Debian: xvfb)");
+  try {
+    return runScript(program, script + "close\n", (dir) => filesOf(script, dir), {
+      RETRO_WATCH: "actions.script",
+      DISPLAY: xvfb.display,
+    });
+  } finally {
+    xvfb.stop();
+  }
+}
+
+// The files the `shot` and `sound` lines of `script` wrote in `dir`, by name.
+function filesOf(script, dir) {
+  const files = {};
+  for (const line of script.split("\n")) {
+    const m = /^(?:shot|sound)\s+(\S+)/.exec(line.trim());
+    if (m) files[m[1]] = readFileSync(join(dir, m[1]));
+  }
+  return files;
 }
 
 // Plays `script` on the script host and returns the samples of the WAV it wrote as `name`.
