@@ -156,6 +156,7 @@
 
   function fail(text) {
     ended = true;
+    lockEscape();
     tell(text, { hideScreen: !started, restart: true });
   }
 
@@ -197,13 +198,17 @@
   }
 
   // In fullscreen Esc is the program's where the browser lets a page have it (holding Esc
-  // leaves fullscreen, as the browser says).
+  // leaves fullscreen, as the browser says). Once the program has ended, Esc is the browser's
+  // again: a short press leaves fullscreen.
+  function lockEscape() {
+    var keyboard = navigator.keyboard;
+    if (!keyboard || !keyboard.lock) return;
+    if (document.fullscreenElement && !ended) keyboard.lock(["Escape"]).catch(function () {});
+    else keyboard.unlock();
+  }
+
   function fullscreenChanged() {
-    var lock = navigator.keyboard;
-    if (lock && lock.lock) {
-      if (document.fullscreenElement) lock.lock(["Escape"]).catch(function () {});
-      else lock.unlock();
-    }
+    lockEscape();
     fit();
   }
 
@@ -322,6 +327,7 @@
       onExit: function (code) {
         if (ended) return;
         ended = true;
+        lockEscape();
         var why = code === 0 ? "" : " with status " + code + (lastError ? ": " + lastError : "");
         tell(program + " has ended" + why + ".", { restart: true });
       },
