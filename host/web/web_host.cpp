@@ -74,6 +74,12 @@ constexpr Micros kRefresh = 1'000'000 / 60;
 // ends a wait as it comes.
 constexpr Micros kWakeStep = kRefresh;
 
+// While the screen stays as it is, the waits share a wake-up of twice that: half the wake-ups,
+// which cost the page more than the few passes each runs. The first change after a quiet
+// stretch is on screen a refresh later at most, and tones still reach the audio clock before
+// they sound (the page plays them LATENCY, 50 ms, behind: web_host.js).
+constexpr Micros kQuietStep = 2 * kWakeStep;
+
 // The longest `sound` the page is given: a WAV of it is made in memory (106 MB).
 constexpr std::int64_t kPageSoundSamples = 20 * 60 * 44100;
 
@@ -256,8 +262,9 @@ private:
     // The picture over the canvas, at the page's device pixels.
     FrameScaler scaler_;
     std::vector<std::uint32_t> scaled_;
-    bool redraw_ = true;  // the picture's size changed: all of it again
-    int shots_asked_ = 0; // by the page's Screenshot button, not yet taken
+    bool redraw_ = true;    // the picture's size changed: all of it again
+    Micros changed_at_ = 0; // real time of the last frame that changed the canvas
+    int shots_asked_ = 0;   // by the page's Screenshot button, not yet taken
 
     // Recording (the page's Record button).
     std::optional<LiveRecording> recording_;
@@ -288,7 +295,8 @@ private:
     void block(Micros until) override {
         if (until == kForever)
             return web_block(-1.0);
-        web_block(double((until + kWakeStep - 1) / kWakeStep * kWakeStep) / 1000.0);
+        const Micros step = real() - changed_at_ >= kQuietStep ? kQuietStep : kWakeStep;
+        web_block(double((until + step - 1) / step * step) / 1000.0);
     }
 
     // One present in each step of the wake-ups: a present at the start of a step, a few
@@ -423,6 +431,7 @@ private:
             rgba_.resize(f.pixels.size() * 4);
             to_rgba(f.pixels.data(), f.pixels.size(), rgba_.data());
             web_rows(rgba_.data(), 0, f.height);
+            changed_at_ = real();
             return;
         }
         for (int r = 0; r < f.height;) {
@@ -439,6 +448,7 @@ private:
             std::memcpy(&shown_.pixels[at], &f.pixels[at], n * 4);
             to_rgba(&f.pixels[at], n, rgba_.data());
             web_rows(rgba_.data(), r, end - r);
+            changed_at_ = real();
             r = end;
         }
     }

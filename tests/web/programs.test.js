@@ -114,3 +114,33 @@ test("skyrook: the start screen, the gun moved by Right, and the first aircraft"
   assert.deepEqual(page.problems, []);
   await page.close();
 });
+
+test("skyrook: waits share one wake-up per refresh while the screen changes, per two while still", async () => {
+  const page = await openProgram(browser, server, "skyrook");
+  // The deadlines the host's waits sleep until, in ms: whole steps of a refresh (16.666 ms).
+  await page.evaluate(() => {
+    const h = Module.retroHost,
+      block = h.block;
+    window.deadlines = [];
+    h.block = function (untilMs) {
+      if (untilMs >= 0) window.deadlines.push(untilMs);
+      return block.apply(h, arguments);
+    };
+  });
+  const steps = async (ms) => {
+    await page.evaluate(() => (window.deadlines = []));
+    await new Promise((ok) => setTimeout(ok, ms));
+    return (await page.evaluate(() => window.deadlines)).map((d) => d / 16.666);
+  };
+  const odd = (s) => s.filter((k) => Math.round(k) % 2 === 1).length / s.length;
+  const still = await steps(600); // before the first aircraft, the gun at rest
+  await page.keyboard.down("Control"); // the gun fires: shots move every refresh
+  await new Promise((ok) => setTimeout(ok, 200));
+  const firing = await steps(600);
+  await page.keyboard.up("Control");
+  for (const k of [...still, ...firing]) assert.ok(Math.abs(k - Math.round(k)) < 1e-6, `${k} refreshes`);
+  assert.ok(odd(still) < 0.2, `still: ${still.length} wake-ups, ${odd(still)} on odd refreshes`);
+  assert.ok(odd(firing) > 0.3, `firing: ${firing.length} wake-ups, ${odd(firing)} on odd refreshes`);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
