@@ -3,7 +3,8 @@
 // processes for skyrook playing and curvex and shapeloom waiting (beside the SDL host doing the
 // same), and the time from a key press to the canvas showing its character. One line per figure.
 import { readFileSync, readdirSync } from "node:fs";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
 import { launch, openProgram, scriptSound, serve, startXvfb, toneSegments, webBuild } from "../../tests/web/support.js";
 import { startSdl, threadsCpuMs } from "./sdl.mjs";
@@ -12,7 +13,8 @@ const PROGRAMS = ["curvex", "skyrook", "shapeloom"];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
-const server = await serve();
+const here = dirname(fileURLToPath(import.meta.url));
+const server = await serve(undefined, undefined, { files: { "/floor.html": join(here, "floor.html") } });
 const plainServer = await serve(undefined, undefined, { isolated: false });
 const browser = await launch();
 const browserPid = browser.process().pid;
@@ -102,8 +104,10 @@ async function processCpu(seconds, sdl) {
     s1 = sdl && threadsCpuMs(sdl.pid),
     wall = Date.now() - w0;
   const share = (k) => (100 * (t1[k] - t0[k])) / wall;
-  const page = `${(share("renderer") + share("gpu")).toFixed(1)} % of a core (renderer ${share("renderer").toFixed(1)} %, GPU ${share("gpu").toFixed(1)} %)`;
-  return `${page}; SDL host beside it ${sdl ? `${((100 * (s1 - s0)) / wall).toFixed(1)} %` : "not run (no Xvfb)"}`;
+  return {
+    page: `${(share("renderer") + share("gpu")).toFixed(1)} % of a core (renderer ${share("renderer").toFixed(1)} %, GPU ${share("gpu").toFixed(1)} %)`,
+    sdl: sdl ? `${((100 * (s1 - s0)) / wall).toFixed(1)} %` : "not run (no Xvfb)",
+  };
 }
 
 // As a user has it: a 1280 x 800 window, the picture scaled by the host to the page's size,
@@ -129,13 +133,29 @@ for (const [program, what, held] of [
   }
   await sleep(1000);
   const goal = program === "skyrook" ? "<= 2" : "< 0.5";
-  console.log(`${program} ${what}: renderer + GPU processes ${await processCpu(10, sdl)} (10 s, goal ${goal} %)`);
+  const used = await processCpu(10, sdl);
+  console.log(`${program} ${what}: renderer + GPU processes ${used.page}; SDL host beside it ${used.sdl} (10 s, goal ${goal} %)`);
   clearInterval(repeat);
   if (held) await page.keyboard.up("Control");
   await page.close();
   await sdl?.stop();
 }
 xvfb?.stop();
+
+// The browser's own share for the same processes, to read the lines above by: a page that
+// changes a small canvas every display frame (as skyrook's picture does while it fires), and
+// one that only wakes every display frame (as skyrook's waits do while its screen is still).
+for (const [mode, what] of [
+  ["draw", "changes a 64 x 64 canvas every display frame"],
+  ["timer", "only runs a timer every display frame"],
+]) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(`${server.url}floor.html?${mode}`);
+  await sleep(1000);
+  console.log(`a page that ${what}: renderer + GPU processes ${(await processCpu(10)).page} (10 s, the browser's floor)`);
+  await page.close();
+}
 
 // skyrook's pace: its idle blips come every 50 passes (the counter's reset makes some gaps
 // shorter); the k-th blip's time against the script host's, where a pass is exactly 5 ms. Served
