@@ -113,18 +113,24 @@ async function processCpu(seconds, sdl) {
 // As a user has it: a 1280 x 800 window, the picture scaled by the host to the page's size,
 // and the program in a window of the SDL host at the same time, doing the same. A held key
 // repeats on the page as the script host's typematic does by default (10 per second after
-// 500 ms).
+// 500 ms). A key typed first starts the page's sound, as any key of a user's does.
 const xvfb = await startXvfb();
-for (const [program, what, held] of [
+for (const [program, what, held, typed] of [
   ["skyrook", "playing, no key", null],
   ["skyrook", "playing, Ctrl held (firing)", "Ctrl"],
   ["curvex", "waiting for a formula", null],
+  ["curvex", "waiting after a key, the speaker silent", null, "KeyX"],
   ["shapeloom", "waiting for the mouse", null],
 ]) {
-  const sdl = xvfb && (await startSdl(xvfb.display, program, held && `hold ${held}\nwait 60000\n`));
+  const script = held ? `hold ${held}\nwait 60000\n` : typed ? "type x\nwait 60000\n" : null;
+  const sdl = xvfb && (await startSdl(xvfb.display, program, script));
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   await openProgram(browser, server, program, { page });
+  if (typed) {
+    await page.keyboard.press(typed); // an x, as the SDL host's script types
+    await sleep(3000); // past the speaker's sleep after silence
+  }
   let repeat = null;
   if (held) {
     await page.keyboard.down("Control");

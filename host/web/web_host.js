@@ -32,6 +32,9 @@ var RetroHost = {
   AMPLITUDE: 6000 / 32768,
   // The sound runs this far behind the host clock, so every change is known before it sounds.
   LATENCY: 0.05,
+  // A running audio context keeps a thread busy, silent or not (0.4-0.8 % of a core): after this
+  // many ms of silence it is suspended, and the next tone change wakes it.
+  QUIET_SLEEP: 2000,
   // What the audio clock keeps of its schedule, for the tests.
   LOG_LENGTH: 4096,
   // A finger held this long (ms) without moving is the right button.
@@ -152,7 +155,7 @@ var RetroHost = {
     }
     this.hiddenFor += performance.now() - this.hiddenSince;
     this.hiddenSince = null;
-    if (this.audio && !this.ended) this.audio.context.resume();
+    if (this.audio && !this.ended && !this.audio.asleep) this.audio.context.resume();
     if (this.wake && this.until >= 0) this.approach(++this.waitId);
   },
 
@@ -359,6 +362,7 @@ var RetroHost = {
     this.finger = null;
     if (this.audio) {
       var a = this.audio;
+      clearTimeout(a.quietTimer);
       a.gain.gain.cancelScheduledValues(0);
       a.gain.gain.value = 0;
       a.context.close();
@@ -656,7 +660,48 @@ var RetroHost = {
   // `changes`) now says.
   tone: function (hz, atUs, changes, count) {
     this.tones = { at: changes, count: count };
-    if (this.audio) this.schedule(hz, atUs);
+    if (this.audio) this.sound(hz, atUs);
+  },
+
+  // A tone change for the speaker: onto the audio clock, or kept until the clock is awake.
+  sound: function (hz, atUs) {
+    var a = this.audio;
+    if (a.waking) return a.waking.push({ hz: hz, at: atUs });
+    if (a.asleep) return this.wakeAudio(hz, atUs);
+    this.schedule(hz, atUs);
+    if (hz > 0) clearTimeout(a.quietTimer);
+    else this.sleepWhenQuiet();
+  },
+
+  // The context sleeps once the speaker has been silent for QUIET_SLEEP ms.
+  sleepWhenQuiet: function () {
+    var self = this,
+      a = this.audio;
+    clearTimeout(a.quietTimer);
+    a.quietTimer = setTimeout(function () {
+      if (self.ended) return;
+      a.asleep = true;
+      a.context.suspend();
+    }, this.QUIET_SLEEP);
+  },
+
+  // The context slept while the host's clock went on: once its clock runs again the two are
+  // set side by side afresh, and the changes that came meanwhile are placed as usual.
+  wakeAudio: function (hz, atUs) {
+    var self = this,
+      a = this.audio;
+    a.asleep = false;
+    a.waking = [{ hz: hz, at: atUs }];
+    a.context.resume().then(function () {
+      var waiting = a.waking;
+      a.waking = null;
+      if (self.ended) return;
+      self.audioOffset = null;
+      for (var i = 0; i < waiting.length; i++) self.sound(waiting[i].hz, waiting[i].at);
+    }, function (err) {
+      a.waking = null;
+      if (!self.ended) self.say("No sound: the browser did not allow it (" + err.message + ").");
+    });
   },
 
   // The audio clock's time for host time `atUs`: a fixed latency behind, set again when the two
@@ -700,7 +745,15 @@ var RetroHost = {
       gain.connect(master);
       master.connect(context.destination);
       oscillator.start();
-      this.audio = { context: context, oscillator: oscillator, gain: gain, master: master };
+      this.audio = {
+        context: context,
+        oscillator: oscillator,
+        gain: gain,
+        master: master,
+        asleep: false,
+        waking: null, // the changes that came while it wakes
+        quietTimer: null,
+      };
     } catch (err) {
       this.audioFailed = true;
       this.say("No sound: " + err.message + ". The program runs silent.");
@@ -715,8 +768,9 @@ var RetroHost = {
       log = this.toneLog,
       i = log.length;
     while (i > 0 && log[i - 1].at > now) i--;
-    if (i > 0) this.schedule(log[i - 1].hz, now);
-    for (; i < log.length; i++) this.schedule(log[i].hz, log[i].at);
+    if (i > 0) this.sound(log[i - 1].hz, now);
+    for (; i < log.length; i++) this.sound(log[i].hz, log[i].at);
+    if (!log.length) this.sleepWhenQuiet();
   },
 
   setMuted: function (muted) {

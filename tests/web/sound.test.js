@@ -47,6 +47,23 @@ test("curvex: the 99th character of a line beeps 900 Hz for a third of a second"
   await page.close();
 });
 
+test("curvex: the audio context sleeps through silence, and the next beep wakes it in step", async () => {
+  const page = await openProgram(browser, server, "curvex");
+  const state = () => page.evaluate(() => Module.retroHost.audio.context.state);
+  await play(page, "type " + "x".repeat(99)); // the 99th character beeps
+  await new Promise((ok) => setTimeout(ok, 2600)); // the beep's third of a second, then silence
+  assert.equal(await state(), "suspended");
+  await play(page, "type x"); // one more than the line holds, again
+  await page.waitForFunction(() => Module.retroHost.toneLog.length === 4);
+  await new Promise((ok) => setTimeout(ok, 500));
+  assert.equal(await state(), "running");
+  const { log, scheduled } = await speaker(page);
+  assert.deepEqual(log.map((c) => c.hz), [900, 0, 900, 0]);
+  sameOnAudioClock(log.slice(2), scheduled);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
 test("skyrook: idle blips of one pass, at the script host's pitch and pace", async () => {
   const blips = toneSegments(scriptSound("skyrook", "wait 1500\nsound idle.wav\nkey Esc\n", "idle.wav"));
   assert.ok(blips.length >= 5, `the script host blips ${blips.length} times in 1.5 s`);
