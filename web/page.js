@@ -241,6 +241,26 @@
     }
   }
 
+  // Calls `then` once the page has been on screen: when the browser reports its first
+  // contentful paint, which it does once that frame has been presented. A timer set from the
+  // frame's own callback fires before that, while the frame may still be on its way. A browser
+  // that reports no paints: after the first frame.
+  function onScreen(then) {
+    var types = (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes) || [];
+    if (types.indexOf("paint") < 0) {
+      requestAnimationFrame(function () {
+        setTimeout(then, 0);
+      });
+      return;
+    }
+    var observer = new PerformanceObserver(function (list) {
+      if (!list.getEntriesByName("first-contentful-paint").length) return;
+      observer.disconnect();
+      then();
+    });
+    observer.observe({ type: "paint", buffered: true });
+  }
+
   function run(program) {
     $("chooser").hidden = true;
     $("run").hidden = false;
@@ -346,10 +366,8 @@
     // then loads once the page around it is on screen, so that its compilation does not hold
     // back the page's first paint.
     RetroReplay.prepare(program, Module).then(function () {
-      requestAnimationFrame(function () {
-        setTimeout(function () {
-          document.body.appendChild(element);
-        }, 0);
+      onScreen(function () {
+        document.body.appendChild(element);
       });
     });
     focusProgram();

@@ -37,6 +37,33 @@ test("the page offers the three programs; an unknown name says so", async () => 
   await page.close();
 });
 
+// On a phone, with page.js late as over a slow network and no copy of the page yet: the first
+// paint is the program's page all the same (nothing on it moves afterwards, the chooser never
+// shows), and the program's files are fetched only once that paint is on screen.
+test("a program page is first painted as it stays, and the program loads after that paint", async () => {
+  for (const program of ["curvex", "skyrook", "shapeloom"]) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({ width: 412, height: 823, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true });
+    await page.setRequestInterception(true);
+    page.on("request", (r) => (r.url().endsWith("/page.js") ? setTimeout(() => r.continue(), 300) : r.continue()));
+    await page.goto(`${server.url}index.html?program=${program}`);
+    await page.waitForFunction(() => window.Module?.retroHost?.frames > 0, { timeout: 20000 });
+    const seen = await page.evaluate(async (program) => {
+      const shifts = await new Promise((ok) => {
+        new PerformanceObserver((list) => ok(list.getEntries().length))
+          .observe({ type: "layout-shift", buffered: true });
+        setTimeout(() => ok(0), 200);
+      });
+      const painted = performance.getEntriesByName("first-contentful-paint")[0].startTime;
+      const [script] = performance.getEntriesByName(new URL(`bin/${program}.js`, location.href).href);
+      return { shifts, loadedAfterPaint: script.startTime >= painted };
+    }, program);
+    assert.deepEqual(seen, { shifts: 0, loadedAfterPaint: true }, program);
+    await context.close();
+  }
+});
+
 test("one line in place of the canvas: no WebAssembly, or a .wasm that does not load", async () => {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(() => {
