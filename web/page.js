@@ -261,6 +261,16 @@
     observer.observe({ type: "paint", buffered: true });
   }
 
+  // The service worker keeps a copy of the page and all three programs for offline use. Its
+  // first copy is a download of every program: it waits until the program on this page has
+  // started, so that over a slow link the program's own files do not share it.
+  function keepCopy() {
+    if ("serviceWorker" in navigator)
+      navigator.serviceWorker.register("sw.js").catch(function (err) {
+        console.warn("No offline copy of the page: " + err.message);
+      });
+  }
+
   function run(program) {
     $("chooser").hidden = true;
     $("run").hidden = false;
@@ -343,6 +353,7 @@
         if (savedMuted()) Module.retroHost.setMuted(true);
         if (program === "curvex") Module.retroHost.listenText(text);
         focusProgram();
+        keepCopy();
       },
       onExit: function (code) {
         if (ended) return;
@@ -384,13 +395,10 @@
     $("file-note").hidden = false;
     return;
   }
-  if ("serviceWorker" in navigator)
-    navigator.serviceWorker.register("sw.js").catch(function (err) {
-      console.warn("No offline copy of the page: " + err.message);
-    });
-
-  if (!name) showChooser();
-  else if (PROGRAMS.indexOf(name) < 0)
-    showChooser("There is no program named \u201c" + name + "\u201d here. Choose one of these.");
-  else run(name);
+  if (PROGRAMS.indexOf(name) >= 0) {
+    run(name); // the copy once the program has started
+    return;
+  }
+  showChooser(name && "There is no program named \u201c" + name + "\u201d here. Choose one of these.");
+  keepCopy();
 })();

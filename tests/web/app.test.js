@@ -74,6 +74,22 @@ test("after one visit the page and all three programs run with the network gone"
   await page.close();
 });
 
+// Over a slow link the copy (every program) would share it with the program's own files.
+test("the first offline copy is fetched once the program has started, not beside its files", async () => {
+  const requested = [];
+  const server = await serve(undefined, (path) => requested.push(path) && false);
+  const context = await browser.createBrowserContext();
+  try {
+    await keptWhole(await openProgram(context, server, "skyrook"));
+    const program = requested.indexOf("/bin/skyrook.wasm");
+    const others = requested.findIndex((path) => /^\/bin\/(curvex|shapeloom)\./.test(path));
+    assert.ok(program >= 0 && others > program, requested.join(" "));
+  } finally {
+    await context.close();
+    await server.close();
+  }
+});
+
 test("opened as a file, the page says in one line to serve it", async () => {
   const page = await browser.newPage();
   await page.goto(pathToFileURL(join(webBuild, "index.html")).href + "?program=curvex");
