@@ -115,7 +115,18 @@ test("after an update the page offline is the new build whole, never part of the
     const list = spawnSync("cmake", [`-DSITE=${dir}`, `-DSOURCE=${join(root, "web/sw.js")}`, "-P", join(root, "web/list_site.cmake")]);
     assert.equal(list.status, 0, String(list.stderr));
     await openProgram(browser, server, "curvex", { page });
-    await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
+    await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      await registration.update();
+      while (registration.installing) await new Promise((ok) => setTimeout(ok, 50));
+    });
+    // The new worker takes over once the old one has no work left, and headless Chromium's
+    // old worker now and then keeps work that never ends (about one run in ten, with every
+    // fetch answered): the workers are stopped, as the browser stops idle ones.
+    const cdp = await page.createCDPSession();
+    await cdp.send("ServiceWorker.enable");
+    await cdp.send("ServiceWorker.stopAllWorkers");
+    await cdp.detach();
     assert.notEqual(await keptWhole(page), before);
     await page.setOfflineMode(true);
     await page.reload();
