@@ -279,6 +279,7 @@
     // Each program its own app on a phone's home screen, with its own icon.
     $("manifest").href = program + ".webmanifest";
     $("icon").href = "icons/" + program + ".svg";
+    $("touch-icon").href = "icons/" + program + "-180.png";
     document.querySelectorAll("nav a").forEach(function (a) {
       if (a.dataset.program === program) a.setAttribute("aria-current", "page");
     });

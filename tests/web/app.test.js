@@ -1,6 +1,7 @@
 // The page as an app: scripts/web serves the folder the build assembles for the page and nothing
 // else of the build; after one visit the page and all three programs run with the network gone;
-// each program page names its own manifest and icon; opened as a file it says how to serve it.
+// each program page names its own manifest and icons, and every icon a manifest names is served
+// as it says; opened as a file it says how to serve it.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { appendFileSync, cpSync, mkdtempSync, rmSync } from "node:fs";
@@ -9,7 +10,17 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import { clientShot, play } from "./drive.js";
-import { difference, launch, openProgram, root, scriptShots, scriptsWeb, serve, webBuild } from "./support.js";
+import {
+  decodePng,
+  difference,
+  launch,
+  openProgram,
+  root,
+  scriptShots,
+  scriptsWeb,
+  serve,
+  webBuild,
+} from "./support.js";
 
 let browser;
 before(async () => {
@@ -32,6 +43,61 @@ test("scripts/web serves the page's own files and none of the build's", async ()
     assert.equal(wasm.headers.get("cross-origin-embedder-policy"), "require-corp");
   } finally {
     stop();
+  }
+});
+
+const PROGRAMS = ["curvex", "skyrook", "shapeloom"];
+const PNG_SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+
+// The icon at `url` as served: its content type and, for a PNG, its size as "WxH" and how many
+// colours it has (one would be a blank picture).
+async function servedIcon(url) {
+  const response = await fetch(url);
+  const bytes = Buffer.from(await response.arrayBuffer());
+  const icon = { status: response.status, type: response.headers.get("content-type") };
+  if (bytes.subarray(0, 8).equals(PNG_SIGNATURE)) {
+    const png = decodePng(bytes);
+    const colours = new Set();
+    for (let i = 0; i < png.data.length; i += 4) colours.add(png.data.readUInt32BE(i));
+    Object.assign(icon, { sizes: `${png.width}x${png.height}`, colours: colours.size });
+  } else if (/^<svg[\s>]/.test(bytes.toString())) icon.sizes = "any";
+  return icon;
+}
+
+test("every icon of the manifests is served as its type and size say, and kept for offline", async () => {
+  const { url, stop } = await scriptsWeb();
+  try {
+    const kept = await (await fetch(`${url}/files.json`)).json();
+    for (const manifest of ["app", ...PROGRAMS].map((name) => `${name}.webmanifest`)) {
+      const { icons } = await (await fetch(`${url}/${manifest}`)).json();
+      assert.deepEqual([...new Set(icons.map((i) => i.type))], ["image/svg+xml", "image/png"], manifest);
+      for (const { src, sizes, type } of icons) {
+        const { colours, ...served } = await servedIcon(`${url}/${src}`);
+        assert.deepEqual(served, { status: 200, type, sizes }, `${manifest}: ${src}`);
+        assert.ok(colours === undefined || colours > 1, `${manifest}: ${src} is blank`);
+        assert.ok(kept.includes(src), `${manifest}: ${src} is not in the offline copy`);
+      }
+    }
+  } finally {
+    stop();
+  }
+});
+
+test("the home screen icon of iOS follows the program the page shows, a 180 x 180 PNG", async () => {
+  const server = await serve();
+  const page = await browser.newPage();
+  try {
+    for (const program of ["", ...PROGRAMS]) {
+      await page.goto(`${server.url}index.html${program && `?program=${program}`}`);
+      const href = await page.$eval('link[rel="apple-touch-icon"]', (l) => l.href);
+      const what = program || "the chooser";
+      assert.equal(href, `${server.url}icons/${program || "curvex"}-180.png`, what);
+      const { colours, ...served } = await servedIcon(href);
+      assert.deepEqual(served, { status: 200, type: "image/png", sizes: "180x180" }, what);
+    }
+  } finally {
+    await page.close();
+    await server.close();
   }
 });
 
