@@ -287,7 +287,8 @@ private:
         damaged_ = false;
         if (!usable(frame_))
             return; // not a frame: keep showing the last one
-        take_frame();
+        if (take_frame())
+            changed_at_ = real();
         present();
         web_shown();
     }
@@ -414,8 +415,9 @@ private:
                       });
     }
 
-    // The frame's changed rows onto the canvas; a frame of a new shape whole.
-    void take_frame() {
+    // The frame's changed rows onto the canvas; a frame of a new shape whole. True when any
+    // row changed.
+    bool take_frame() {
         const Frame& f = frame_;
         const std::size_t w = std::size_t(f.width);
         if (shown_.width != f.width || shown_.height != f.height ||
@@ -431,9 +433,9 @@ private:
             rgba_.resize(f.pixels.size() * 4);
             to_rgba(f.pixels.data(), f.pixels.size(), rgba_.data());
             web_rows(rgba_.data(), 0, f.height);
-            changed_at_ = real();
-            return;
+            return true;
         }
+        bool changed = false;
         for (int r = 0; r < f.height;) {
             const std::size_t at = std::size_t(r) * w;
             if (std::memcmp(&f.pixels[at], &shown_.pixels[at], w * 4) == 0) {
@@ -448,9 +450,10 @@ private:
             std::memcpy(&shown_.pixels[at], &f.pixels[at], n * 4);
             to_rgba(&f.pixels[at], n, rgba_.data());
             web_rows(rgba_.data(), r, end - r);
-            changed_at_ = real();
+            changed = true;
             r = end;
         }
+        return changed;
     }
 
     // The frame's changed rows into the picture over the canvas, scaled to the size the page
